@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="hu_HU">
+<context>
+    <name>ComputerSettingsPage</name>
+    <message>
+        <source>English</source>
+        <translation>Magyar</translation>
+    </message>
+</context>
+</TS>

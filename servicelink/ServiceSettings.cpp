@@ -1,0 +1,184 @@
+#include "ServiceSettings.h"
+
+#include "OrvConstants.h"
+#include "ServiceClient.h"
+
+#include <QDebug>
+
+namespace {
+
+// Written once before main runs and only read afterwards.
+const QString rawPath = ServiceClient::socketPath(QStringLiteral("service"));
+
+bool isSecretKey(const QString &fullKey)
+{
+    const qsizetype slash = fullKey.lastIndexOf(QLatin1Char('/'));
+    return fullKey.mid(slash + 1) == SETTING_SMTP_PASSWORD;
+}
+
+} // namespace
+
+ServiceSettings::ServiceSettings() = default;
+
+void ServiceSettings::beginGroup(const QString &name)
+{
+    if (!m_group.isEmpty())
+        m_group += QLatin1Char('/');
+    m_group += name;
+}
+
+void ServiceSettings::endGroup()
+{
+    const qsizetype slash = m_group.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        m_group.clear();
+    else
+        m_group.truncate(slash);
+}
+
+QString ServiceSettings::fullKey(const QString &key) const
+{
+    if (m_group.isEmpty())
+        return key;
+    return m_group + QLatin1Char('/') + key;
+}
+
+bool ServiceSettings::isValidValueType(int type)
+{
+    switch (type) {
+    case vtDWord:
+    case vtQWord:
+    case vtStr:
+    case vtBinary:
+        return true;
+    default:
+        qDebug() << "invalid value type: " << type;
+        return false;
+    }
+}
+
+QVariant ServiceSettings::decodeReply(const QByteArray &reply, const QString &key,
+                                      const QVariant &defaultValue)
+{
+    if (reply.isEmpty()) {
+        qDebug() << "Empty response from client";
+        return defaultValue;
+    }
+    const qsizetype colon = reply.indexOf(':');
+    if (colon <= 0)
+        return defaultValue;
+
+    bool ok = false;
+    const int type = reply.left(colon).toInt(&ok, 10);
+    if (!ok || !isValidValueType(type))
+        return defaultValue;
+
+    const QByteArray data = reply.mid(colon + 1);
+    if (data.isEmpty()) {
+        qDebug() << "got empty data from orvclient";
+        return defaultValue;
+    }
+
+    switch (type) {
+    case vtDWord: {
+        const uint number = data.toUInt(&ok, 10);
+        const uint value = ok ? number : 0;
+        qDebug() << "got vtDWord: " << value;
+        return QVariant::fromValue<uint>(value);
+    }
+    case vtQWord: {
+        const qulonglong number = data.toULongLong(&ok, 10);
+        const qulonglong value = ok ? number : 0;
+        qDebug() << "got vtQWord: " << value;
+        return QVariant::fromValue<qulonglong>(value);
+    }
+    case vtStr: {
+        const qsizetype nul = data.indexOf('\0');
+        const QString text = QString::fromUtf8(nul < 0 ? data : data.left(nul));
+        if (isSecretKey(key))
+            qDebug() << "got vtStr: ";
+        else
+            qDebug() << "got vtStr: " << text;
+        return QVariant(text);
+    }
+    default:
+        qDebug() << "got vtBinary";
+        return QVariant(data);
+    }
+}
+
+QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue) const
+{
+    const QString full = fullKey(key);
+    const QByteArray reply = sendRaw((QStringLiteral("GET:SETTING:") + full).toUtf8());
+    return decodeReply(reply, full, defaultValue);
+}
+
+QByteArray ServiceSettings::encodeValue(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case vtDWord:
+        return QByteArray::number(value.toUInt());
+    case vtQWord:
+        return QByteArray::number(value.toULongLong());
+    case vtStr:
+        return value.toString().toUtf8();
+    case vtBinary:
+        return value.toByteArray();
+    default:
+        return QByteArray();
+    }
+}
+
+void ServiceSettings::setValue(const QString &key, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (!isValidValueType(type))
+        return;
+    QByteArray request = (QStringLiteral("PUT:SETTING:") + fullKey(key) + QLatin1Char(':') +
+                          QString::number(type) + QLatin1Char(':'))
+                             .toUtf8();
+    request += encodeValue(value);
+    sendRaw(request);
+}
+
+bool ServiceSettings::contains(const QString &key) const
+{
+    return !sendRaw((QStringLiteral("HAS:SETTING:") + fullKey(key)).toUtf8()).isEmpty();
+}
+
+void ServiceSettings::remove(const QString &key)
+{
+    sendRaw((QStringLiteral("REMOVE:SETTING:") + fullKey(key)).toUtf8());
+}
+
+bool ServiceSettings::binaryValue(const QString &key, QByteArray &value) const
+{
+    const QVariant stored = this->value(key);
+    if (stored.metaType().id() != vtBinary)
+        return false;
+    value = stored.toByteArray();
+    return true;
+}
+
+bool ServiceSettings::setBinaryValue(const QString &key, const QByteArray &value)
+{
+    setValue(key, QVariant(value));
+    return true;
+}
+
+QByteArray ServiceSettings::sendRaw(const QByteArray &request)
+{
+    return sendRaw(request, nullptr);
+}
+
+QByteArray ServiceSettings::sendRaw(const QByteArray &request, ServiceOutcome *outcome)
+{
+    const LocalExchange::Result result = LocalExchange::run(rawPath, request);
+    if (outcome)
+        *outcome = result.outcome;
+
+    if (LocalExchange::logFailure(result, rawPath))
+        return QByteArray();
+    return result.reply;
+}
