@@ -1,0 +1,360 @@
+#include "ActivityLog.h"
+
+#include "SqliteDatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+const char SelectRecord[] =
+    "SELECT id, device_id, event_time, event_type, device_type, device_right, vendor_id, "
+    "product_id, serial_number, vendor_name, product_name, fallback_description, "
+    "device_description, device_user_description, user_name, file_name, file_type FROM dl ";
+
+LogRecord readRecord(SqliteDatabase::Statement &row)
+{
+    LogRecord r;
+    r.id = row.int64(0);
+    r.deviceId = row.int64(1);
+    r.eventTime = row.text(2);
+    r.eventType = row.int64(3);
+    r.deviceType = row.int64(4);
+    r.deviceRight = row.int64(5);
+    r.vendorId = row.int64(6);
+    r.productId = row.int64(7);
+    r.serialNumber = row.text(8);
+    r.vendorName = row.text(9);
+    r.productName = row.text(10);
+    r.fallbackDescription = row.text(11);
+    r.description = row.text(12);
+    r.userDescription = row.text(13);
+    r.userName = row.text(14);
+    r.fileName = row.text(15);
+    r.fileType = row.text(16);
+    return r;
+}
+
+// Days beyond this reach before any date the log can hold: nothing to prune.
+const uint32_t MaxPruneDays = 1000000;
+
+} // namespace
+
+ActivityLog::ActivityLog(SqliteDatabase &db, int64_t indexSpacing) : m_db(db)
+{
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        m_indexes.push_back(std::make_unique<LogPositionIndex>(
+            db, LogOrder::get(static_cast<LogOrder::Kind>(kind)), indexSpacing));
+}
+
+ActivityLog::~ActivityLog() = default;
+
+void ActivityLog::createSchema(SqliteDatabase &db)
+{
+    // device_id is deliberately no foreign key: entries outlive the device they name.
+    db.exec("CREATE TABLE IF NOT EXISTS dl ("
+            " id INTEGER PRIMARY KEY,"
+            " device_id INTEGER NOT NULL,"
+            " event_time TEXT NOT NULL,"
+            " event_type INTEGER NOT NULL,"
+            " device_type INTEGER NOT NULL,"
+            " device_right INTEGER NOT NULL,"
+            " vendor_id INTEGER NOT NULL,"
+            " product_id INTEGER NOT NULL,"
+            " serial_number TEXT NOT NULL,"
+            " vendor_name TEXT NOT NULL,"
+            " product_name TEXT NOT NULL,"
+            " fallback_description TEXT NOT NULL,"
+            " device_description TEXT NOT NULL,"
+            " device_user_description TEXT NOT NULL,"
+            " user_name TEXT NOT NULL,"
+            " file_name TEXT NOT NULL,"
+            " file_type TEXT NOT NULL,"
+            " record_size INTEGER NOT NULL) STRICT");
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
+        const LogOrder &order = LogOrder::get(static_cast<LogOrder::Kind>(kind));
+        db.exec("CREATE INDEX IF NOT EXISTS " + order.indexName() + " ON dl (" +
+                order.columnList() + ")");
+    }
+    db.exec("CREATE INDEX IF NOT EXISTS dl_by_device ON dl (device_id)");
+}
+
+LogPositionIndex &ActivityLog::index(LogOrder::Kind kind)
+{
+    return *m_indexes[static_cast<size_t>(kind)];
+}
+
+void ActivityLog::syncWithDatabase()
+{
+    auto &version = m_db.statement("PRAGMA data_version");
+    version.step();
+    const int64_t current = version.int64(0);
+    version.reset();
+    if (current != m_dataVersion) {
+        for (auto &index : m_indexes)
+            index->invalidate();
+        m_dataVersion = current;
+    }
+}
+
+void ActivityLog::beginChange()
+{
+    m_pending.clear();
+    m_pendingOverflow = false;
+    m_pendingDescriptions = false;
+}
+
+void ActivityLog::endChange(bool committed)
+{
+    if (!committed || m_pendingOverflow) {
+        for (auto &index : m_indexes)
+            index->invalidate();
+    } else {
+        for (const Pending &change : m_pending) {
+            for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
+                LogPositionIndex &positions = index(static_cast<LogOrder::Kind>(kind));
+                if (!positions.isBuilt())
+                    continue;
+                const LogOrder::Key key =
+                    LogOrder::get(static_cast<LogOrder::Kind>(kind)).keyOf(change.record);
+                if (change.removed)
+                    positions.removed(key);
+                else
+                    positions.inserted(key);
+            }
+        }
+        if (m_pendingDescriptions) {
+            index(LogOrder::Description).invalidate();
+            index(LogOrder::UserDescription).invalidate();
+        }
+    }
+    m_pending.clear();
+    m_pendingOverflow = false;
+    m_pendingDescriptions = false;
+}
+
+void ActivityLog::track(bool removed, const LogRecord &record)
+{
+    if (m_pendingOverflow)
+        return;
+    if (m_pending.size() >= MaxTrackedChanges) {
+        m_pending.clear();
+        m_pendingOverflow = true;
+        return;
+    }
+    m_pending.push_back({removed, record});
+}
+
+void ActivityLog::trackRemoval(const std::vector<int64_t> &ids)
+{
+    if (ids.size() > MaxTrackedChanges) {
+        m_pending.clear();
+        m_pendingOverflow = true;
+        return;
+    }
+    for (const int64_t id : ids)
+        if (const auto r = record(id))
+            track(true, *r);
+}
+
+int64_t ActivityLog::recordSize(const LogRecord &r)
+{
+    // What the entry costs in the log: its texts plus a fixed share for the numbers and
+    // the row itself.
+    return static_cast<int64_t>(r.eventTime.size() + r.serialNumber.size() + r.vendorName.size() +
+                                r.productName.size() + r.fallbackDescription.size() +
+                                r.description.size() + r.userDescription.size() +
+                                r.userName.size() + r.fileName.size() + r.fileType.size()) +
+           64;
+}
+
+void ActivityLog::addBytes(int64_t delta)
+{
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_bytes', max(?1, 0)) "
+                   "ON CONFLICT (name) DO UPDATE SET value = max(value + ?1, 0)")
+        .bind(1, delta)
+        .run();
+}
+
+int64_t ActivityLog::insert(LogRecord r)
+{
+    const int64_t size = recordSize(r);
+    auto &insert = m_db.statement(
+        "INSERT INTO dl (device_id, event_time, event_type, device_type, device_right, vendor_id, "
+        "product_id, serial_number, vendor_name, product_name, fallback_description, "
+        "device_description, device_user_description, user_name, file_name, file_type, "
+        "record_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+        "?16, ?17)");
+    insert.bind(1, r.deviceId)
+        .bindText(2, r.eventTime)
+        .bind(3, r.eventType)
+        .bind(4, r.deviceType)
+        .bind(5, r.deviceRight)
+        .bind(6, r.vendorId)
+        .bind(7, r.productId)
+        .bindText(8, r.serialNumber)
+        .bindText(9, r.vendorName)
+        .bindText(10, r.productName)
+        .bindText(11, r.fallbackDescription)
+        .bindText(12, r.description)
+        .bindText(13, r.userDescription)
+        .bindText(14, r.userName)
+        .bindText(15, r.fileName)
+        .bindText(16, r.fileType)
+        .bind(17, size)
+        .run();
+    r.id = m_db.lastInsertRowId();
+    addBytes(size);
+    track(false, r);
+    return r.id;
+}
+
+std::optional<LogRecord> ActivityLog::record(int64_t id)
+{
+    auto &select = m_db.statement(std::string(SelectRecord) + "WHERE id = ?1");
+    select.bind(1, id);
+    std::optional<LogRecord> found;
+    if (select.step())
+        found = readRecord(select);
+    select.reset();
+    return found;
+}
+
+void ActivityLog::removeOldest(int64_t bytesToFree)
+{
+    auto &walk = m_db.statement(
+        "SELECT id, record_size, event_time FROM dl INDEXED BY dl_by_time ORDER BY event_time, id");
+    int64_t freed = 0;
+    int64_t count = 0;
+    int64_t lastId = 0;
+    std::string lastTime;
+    std::vector<int64_t> ids;
+    while (freed < bytesToFree && walk.step()) {
+        lastId = walk.int64(0);
+        freed += walk.int64(1);
+        lastTime = walk.text(2);
+        if (ids.size() <= MaxTrackedChanges)
+            ids.push_back(lastId);
+        ++count;
+    }
+    walk.reset();
+    if (count == 0)
+        return;
+    trackRemoval(ids);
+    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, lastTime).run();
+    m_db.statement("DELETE FROM dl WHERE event_time = ?1 AND id <= ?2")
+        .bindText(1, lastTime)
+        .bind(2, lastId)
+        .run();
+    addBytes(-freed);
+}
+
+void ActivityLog::removeOlderThan(const std::string &cutoff)
+{
+    auto &oldest = m_db.statement(
+        "SELECT id FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 ORDER BY event_time, id "
+        "LIMIT ?2");
+    oldest.bindText(1, cutoff).bind(2, static_cast<int64_t>(MaxTrackedChanges) + 1);
+    std::vector<int64_t> ids;
+    while (oldest.step())
+        ids.push_back(oldest.int64(0));
+    oldest.reset();
+    if (ids.empty())
+        return;
+    trackRemoval(ids);
+
+    auto &size = m_db.statement("SELECT total(record_size) FROM dl WHERE event_time < ?1");
+    size.bindText(1, cutoff);
+    size.step();
+    const int64_t freed = size.int64(0);
+    size.reset();
+    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, cutoff).run();
+    addBytes(-freed);
+}
+
+void ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
+                        const std::function<std::string(std::time_t)> &localTime)
+{
+    if (value == 0)
+        return;
+    if (type == 1) {
+        const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
+        auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
+        const int64_t used = bytes.step() ? bytes.int64(0) : 0;
+        bytes.reset();
+        if (used > limit)
+            removeOldest(used - limit);
+    } else if (type == 2 && value <= MaxPruneDays) {
+        removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400));
+    }
+}
+
+void ActivityLog::clear()
+{
+    m_db.statement("DELETE FROM dl").run();
+    m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_bytes'").run();
+    m_pendingOverflow = true;
+}
+
+void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
+                                            const std::string &fallbackDescription,
+                                            const std::string &description,
+                                            const std::string &userDescription)
+{
+    m_db.statement("UPDATE dl SET fallback_description = ?2, device_description = ?3, "
+                   "device_user_description = ?4 WHERE device_id = ?1 AND "
+                   "(fallback_description <> ?2 OR device_description <> ?3 OR "
+                   "device_user_description <> ?4)")
+        .bind(1, deviceId)
+        .bindText(2, fallbackDescription)
+        .bindText(3, description)
+        .bindText(4, userDescription)
+        .run();
+    if (m_db.changes() > 0)
+        m_pendingDescriptions = true;
+}
+
+int64_t ActivityLog::count(const LogFilter &filter)
+{
+    LogPositionIndex &time = index(LogOrder::Time);
+    if (!filter.since)
+        return time.total();
+    return time.total() - time.lowerBound(*filter.since);
+}
+
+std::vector<LogRecord> ActivityLog::window(const LogFilter &filter, int64_t offset, int64_t limit)
+{
+    std::vector<LogRecord> records;
+    if (offset < 0 || limit <= 0)
+        return records;
+
+    std::vector<int64_t> ids;
+    if (!filter.since) {
+        ids = index(filter.order).ids(filter.descending, offset, limit);
+    } else if (filter.order == LogOrder::Time) {
+        // The entries since a time are the newest ones: a stretch of positions in time order.
+        LogPositionIndex &time = index(LogOrder::Time);
+        const int64_t first = time.lowerBound(*filter.since);
+        const int64_t matching = time.total() - first;
+        if (offset >= matching)
+            return records;
+        limit = std::min(limit, matching - offset);
+        ids = filter.descending ? time.ids(true, offset, limit)
+                                : time.ids(false, first + offset, limit);
+    } else {
+        // A time range sorted another way: no position index serves both, so SQLite picks.
+        const LogOrder &order = LogOrder::get(filter.order);
+        auto &select =
+            m_db.statement("SELECT id FROM dl WHERE event_time >= ?1 ORDER BY " +
+                           order.orderByClause(filter.descending) + " LIMIT ?2 OFFSET ?3");
+        select.bindText(1, *filter.since).bind(2, limit).bind(3, offset);
+        while (select.step())
+            ids.push_back(select.int64(0));
+        select.reset();
+    }
+
+    records.reserve(ids.size());
+    for (const int64_t id : ids)
+        if (auto r = record(id))
+            records.push_back(std::move(*r));
+    return records;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "LogPositionIndex.h"
+#include "LogQuery.h"
+#include "LogRecord.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SqliteDatabase;
+
+// The dl table: adding entries, counting and windowing them in any order, pruning and
+// clearing. Not locked: the store calls it under its own lock, changes inside a transaction
+// framed by beginChange()/endChange().
+class ActivityLog
+{
+public:
+    // Above this many entries changed at once, the position indexes are rebuilt rather than
+    // updated entry by entry.
+    static constexpr size_t MaxTrackedChanges = 1024;
+
+    explicit ActivityLog(SqliteDatabase &db,
+                         int64_t indexSpacing = LogPositionIndex::DefaultSpacing);
+    ~ActivityLog();
+
+    static void createSchema(SqliteDatabase &db);
+
+    // Drops what the indexes know when another connection has changed the database.
+    void syncWithDatabase();
+
+    void beginChange();
+    // Applies the change to the position indexes once committed; forgets them otherwise.
+    void endChange(bool committed);
+
+    // Inserts a complete entry (device fields filled in); returns its id.
+    int64_t insert(LogRecord record);
+    // Applies the prune settings: type 1 keeps the newest entries within value megabytes,
+    // type 2 the entries of the last value days; 0 or a zero value keeps everything.
+    void prune(uint32_t type, uint32_t value, std::time_t now,
+               const std::function<std::string(std::time_t)> &localTime);
+    void clear();
+    // The device's descriptions changed: its entries follow.
+    void deviceDescriptionsChanged(int64_t deviceId, const std::string &fallbackDescription,
+                                   const std::string &description,
+                                   const std::string &userDescription);
+
+    int64_t count(const LogFilter &filter);
+    std::vector<LogRecord> window(const LogFilter &filter, int64_t offset, int64_t limit);
+
+    static int64_t recordSize(const LogRecord &record);
+
+private:
+    struct Pending
+    {
+        bool removed;
+        LogRecord record;
+    };
+
+    LogPositionIndex &index(LogOrder::Kind kind);
+    std::optional<LogRecord> record(int64_t id);
+    void removeOldest(int64_t bytesToFree);
+    void removeOlderThan(const std::string &cutoff);
+    void track(bool removed, const LogRecord &record);
+    void trackRemoval(const std::vector<int64_t> &ids);
+    void addBytes(int64_t delta);
+
+    SqliteDatabase &m_db;
+    std::vector<std::unique_ptr<LogPositionIndex>> m_indexes;
+    int64_t m_dataVersion = -1;
+    std::vector<Pending> m_pending;
+    bool m_pendingOverflow = false;
+    bool m_pendingDescriptions = false;
+};

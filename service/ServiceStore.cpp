@@ -1,0 +1,413 @@
+#include "ServiceStore.h"
+
+#include "ActivityLog.h"
+#include "SqliteDatabase.h"
+
+#include <charconv>
+
+namespace {
+
+const int SchemaVersion = 1;
+
+const char DeviceColumns[] =
+    "id, column1, column2, column3, column4, column5, column6, fallback_description, "
+    "description, vendor_id, product_id, serial_number, vendor_name, product_name, "
+    "device_right, user_description, type, connected, capacity, mount_path, column20, column21, "
+    "last_connected";
+
+DeviceRecord readDevice(SqliteDatabase::Statement &row)
+{
+    DeviceRecord d;
+    d.id = row.int64(0);
+    for (int i = 0; i < 6; ++i)
+        d.columns1to6[static_cast<size_t>(i)] = row.text(1 + i);
+    d.fallbackDescription = row.text(7);
+    d.description = row.text(8);
+    d.vendorId = row.int64(9);
+    d.productId = row.int64(10);
+    d.serialNumber = row.text(11);
+    d.vendorName = row.text(12);
+    d.productName = row.text(13);
+    d.right = row.int64(14);
+    d.userDescription = row.text(15);
+    d.type = row.int64(16);
+    d.connected = row.int64(17) != 0;
+    d.capacity = row.int64(18);
+    d.mountPath = row.text(19);
+    d.column20 = row.int64(20);
+    d.column21 = row.text(21);
+    d.lastConnected = row.text(22);
+    return d;
+}
+
+// Binds every column but the id, as parameters 2 to 23.
+void bindDevice(SqliteDatabase::Statement &s, const DeviceRecord &d)
+{
+    for (int i = 0; i < 6; ++i)
+        s.bindText(2 + i, d.columns1to6[static_cast<size_t>(i)]);
+    s.bindText(8, d.fallbackDescription)
+        .bindText(9, d.description)
+        .bind(10, d.vendorId)
+        .bind(11, d.productId)
+        .bindText(12, d.serialNumber)
+        .bindText(13, d.vendorName)
+        .bindText(14, d.productName)
+        .bind(15, d.right)
+        .bindText(16, d.userDescription)
+        .bind(17, d.type)
+        .bind(18, d.connected ? 1 : 0)
+        .bind(19, d.capacity)
+        .bindText(20, d.mountPath)
+        .bind(21, d.column20)
+        .bindText(22, d.column21)
+        .bindText(23, d.lastConnected);
+}
+
+uint32_t toUInt32(const std::string &text)
+{
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+} // namespace
+
+ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
+    : m_db(std::make_unique<SqliteDatabase>(path)), m_clock([] { return std::time(nullptr); })
+{
+    // WAL: readers never wait for the writer, and the companion command can write while the
+    // service reads. NORMAL keeps every commit across a crash of the process.
+    m_db->exec("PRAGMA journal_mode = WAL");
+    m_db->exec("PRAGMA synchronous = NORMAL");
+    createSchema();
+    m_log = std::make_unique<ActivityLog>(*m_db, logIndexSpacing);
+}
+
+ServiceStore::~ServiceStore() = default;
+
+void ServiceStore::createSchema()
+{
+    SqliteDatabase::Transaction transaction(*m_db);
+    auto &version = m_db->statement("PRAGMA user_version");
+    version.step();
+    const int64_t found = version.int64(0);
+    version.reset();
+    if (found > SchemaVersion)
+        throw StoreError("the database was written by a newer version of orv-service");
+
+    m_db->exec("CREATE TABLE IF NOT EXISTS settings ("
+               " key TEXT PRIMARY KEY NOT NULL,"
+               " type INTEGER NOT NULL,"
+               " value BLOB NOT NULL) STRICT");
+    m_db->exec("CREATE TABLE IF NOT EXISTS rights ("
+               " id INTEGER PRIMARY KEY CHECK (id = 1),"
+               " list BLOB NOT NULL) STRICT");
+    m_db->exec("CREATE TABLE IF NOT EXISTS service_state ("
+               " name TEXT PRIMARY KEY NOT NULL,"
+               " value INTEGER NOT NULL) STRICT");
+    m_db->exec("CREATE TABLE IF NOT EXISTS d ("
+               " id INTEGER PRIMARY KEY,"
+               " column1 TEXT NOT NULL DEFAULT '',"
+               " column2 TEXT NOT NULL DEFAULT '',"
+               " column3 TEXT NOT NULL DEFAULT '',"
+               " column4 TEXT NOT NULL DEFAULT '',"
+               " column5 TEXT NOT NULL DEFAULT '',"
+               " column6 TEXT NOT NULL DEFAULT '',"
+               " fallback_description TEXT NOT NULL DEFAULT '',"
+               " description TEXT NOT NULL DEFAULT '',"
+               " vendor_id INTEGER NOT NULL DEFAULT 0,"
+               " product_id INTEGER NOT NULL DEFAULT 0,"
+               " serial_number TEXT NOT NULL DEFAULT '',"
+               " vendor_name TEXT NOT NULL DEFAULT '',"
+               " product_name TEXT NOT NULL DEFAULT '',"
+               " device_right INTEGER NOT NULL DEFAULT 0,"
+               " user_description TEXT NOT NULL DEFAULT '',"
+               " type INTEGER NOT NULL DEFAULT 0,"
+               " connected INTEGER NOT NULL DEFAULT 0,"
+               " capacity INTEGER NOT NULL DEFAULT 0,"
+               " mount_path TEXT NOT NULL DEFAULT '',"
+               " column20 INTEGER NOT NULL DEFAULT 0,"
+               " column21 TEXT NOT NULL DEFAULT '',"
+               " last_connected TEXT NOT NULL DEFAULT '') STRICT");
+    ActivityLog::createSchema(*m_db);
+    m_db->exec("PRAGMA user_version = " + std::to_string(SchemaVersion));
+    transaction.commit();
+}
+
+template <typename F> auto ServiceStore::change(F &&f)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SqliteDatabase::Transaction transaction(*m_db);
+    m_log->syncWithDatabase();
+    m_log->beginChange();
+    try {
+        auto result = f();
+        transaction.commit();
+        m_log->endChange(true);
+        return result;
+    } catch (...) {
+        m_log->endChange(false);
+        throw;
+    }
+}
+
+template <typename F> auto ServiceStore::read(F &&f)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SqliteDatabase::Transaction transaction(*m_db, SqliteDatabase::Transaction::Read);
+    m_log->syncWithDatabase();
+    auto result = f();
+    transaction.commit();
+    return result;
+}
+
+std::optional<ServiceStore::Setting> ServiceStore::setting(const std::string &key)
+{
+    return read([&] {
+        auto &select = m_db->statement("SELECT type, value FROM settings WHERE key = ?1");
+        select.bindText(1, key);
+        std::optional<Setting> found;
+        if (select.step())
+            found = Setting{static_cast<int>(select.int64(0)), select.text(1)};
+        select.reset();
+        return found;
+    });
+}
+
+void ServiceStore::setSetting(const std::string &key, const Setting &setting)
+{
+    change([&] {
+        m_db->statement("INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+                        "ON CONFLICT (key) DO UPDATE SET type = ?2, value = ?3")
+            .bindText(1, key)
+            .bind(2, setting.type)
+            .bindBlob(3, setting.value)
+            .run();
+        return true;
+    });
+}
+
+bool ServiceStore::removeSetting(const std::string &key)
+{
+    return change([&] {
+        m_db->statement("DELETE FROM settings WHERE key = ?1").bindText(1, key).run();
+        return m_db->changes() > 0;
+    });
+}
+
+std::string ServiceStore::rights()
+{
+    return read([&] {
+        auto &select = m_db->statement("SELECT list FROM rights WHERE id = 1");
+        std::string list = select.step() ? select.text(0) : std::string();
+        select.reset();
+        return list;
+    });
+}
+
+void ServiceStore::setRights(const std::string &list)
+{
+    change([&] {
+        m_db->statement("INSERT INTO rights (id, list) VALUES (1, ?1) "
+                        "ON CONFLICT (id) DO UPDATE SET list = ?1")
+            .bindBlob(1, list)
+            .run();
+        return true;
+    });
+}
+
+bool ServiceStore::fileTracing()
+{
+    return read([&] {
+        auto &select =
+            m_db->statement("SELECT value FROM service_state WHERE name = 'file_tracing'");
+        const bool on = select.step() && select.int64(0) != 0;
+        select.reset();
+        return on;
+    });
+}
+
+void ServiceStore::setFileTracing(bool on)
+{
+    change([&] {
+        m_db->statement("INSERT INTO service_state (name, value) VALUES ('file_tracing', ?1) "
+                        "ON CONFLICT (name) DO UPDATE SET value = ?1")
+            .bind(1, on ? 1 : 0)
+            .run();
+        return true;
+    });
+}
+
+std::vector<DeviceRecord> ServiceStore::devices()
+{
+    return read([&] {
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        std::vector<DeviceRecord> list;
+        while (select.step())
+            list.push_back(readDevice(select));
+        select.reset();
+        return list;
+    });
+}
+
+std::optional<DeviceRecord> ServiceStore::device(int64_t id)
+{
+    return read([&] {
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+        select.bind(1, id);
+        std::optional<DeviceRecord> found;
+        if (select.step())
+            found = readDevice(select);
+        select.reset();
+        return found;
+    });
+}
+
+int64_t ServiceStore::addDevice(const DeviceRecord &device)
+{
+    return change([&] {
+        auto &insert = m_db->statement(
+            std::string("INSERT INTO d (") + DeviceColumns +
+            ") VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+            "?17, ?18, ?19, ?20, ?21, ?22, ?23)");
+        bindDevice(insert, device);
+        insert.run();
+        return m_db->lastInsertRowId();
+    });
+}
+
+bool ServiceStore::updateDevice(const DeviceRecord &device)
+{
+    return change([&] {
+        auto &update = m_db->statement(
+            "UPDATE d SET column1 = ?2, column2 = ?3, column3 = ?4, column4 = ?5, column5 = ?6, "
+            "column6 = ?7, fallback_description = ?8, description = ?9, vendor_id = ?10, "
+            "product_id = ?11, serial_number = ?12, vendor_name = ?13, product_name = ?14, "
+            "device_right = ?15, user_description = ?16, type = ?17, connected = ?18, "
+            "capacity = ?19, mount_path = ?20, column20 = ?21, column21 = ?22, "
+            "last_connected = ?23 WHERE id = ?1");
+        update.bind(1, device.id);
+        bindDevice(update, device);
+        update.run();
+        if (m_db->changes() == 0)
+            return false;
+        m_log->deviceDescriptionsChanged(device.id, device.fallbackDescription, device.description,
+                                         device.userDescription);
+        return true;
+    });
+}
+
+bool ServiceStore::deleteDevice(int64_t id)
+{
+    return change([&] {
+        m_db->statement("DELETE FROM d WHERE id = ?1").bind(1, id).run();
+        return m_db->changes() > 0;
+    });
+}
+
+bool ServiceStore::setUserDescription(int64_t id, const std::string &text)
+{
+    return change([&] {
+        m_db->statement("UPDATE d SET user_description = ?2 WHERE id = ?1")
+            .bind(1, id)
+            .bindText(2, text)
+            .run();
+        if (m_db->changes() == 0)
+            return false;
+        auto &select =
+            m_db->statement("SELECT fallback_description, description FROM d WHERE id = ?1");
+        select.bind(1, id);
+        select.step();
+        const std::string fallback = select.text(0);
+        const std::string description = select.text(1);
+        select.reset();
+        m_log->deviceDescriptionsChanged(id, fallback, description, text);
+        return true;
+    });
+}
+
+int64_t ServiceStore::addLogRecord(const LogRecord &entry)
+{
+    return addLogRecords({entry}).front();
+}
+
+std::vector<int64_t> ServiceStore::addLogRecords(const std::vector<LogRecord> &entries)
+{
+    return change([&] {
+        const std::time_t now = m_clock();
+        const std::string nowText = localTime(now);
+        std::vector<int64_t> ids;
+        ids.reserve(entries.size());
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+        for (const LogRecord &entry : entries) {
+            select.reset().bind(1, entry.deviceId);
+            if (!select.step())
+                throw StoreError("no device with id " + std::to_string(entry.deviceId));
+            const DeviceRecord device = readDevice(select);
+            select.reset();
+
+            LogRecord record = entry;
+            if (record.eventTime.empty())
+                record.eventTime = nowText;
+            record.deviceType = device.type;
+            record.deviceRight = device.right;
+            record.vendorId = device.vendorId;
+            record.productId = device.productId;
+            record.serialNumber = device.serialNumber;
+            record.vendorName = device.vendorName;
+            record.productName = device.productName;
+            record.fallbackDescription = device.fallbackDescription;
+            record.description = device.description;
+            record.userDescription = device.userDescription;
+            ids.push_back(m_log->insert(std::move(record)));
+        }
+
+        auto &prune = m_db->statement("SELECT key, value FROM settings "
+                                      "WHERE key IN ('prune_type', 'prune_value')");
+        uint32_t type = 0;
+        uint32_t value = 0;
+        while (prune.step())
+            (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
+        prune.reset();
+        m_log->prune(type, value, now, [this](std::time_t t) { return localTime(t); });
+        return ids;
+    });
+}
+
+int64_t ServiceStore::logCount(const LogFilter &filter)
+{
+    return read([&] { return m_log->count(filter); });
+}
+
+std::vector<LogRecord> ServiceStore::logWindow(const LogFilter &filter, int64_t offset,
+                                               int64_t limit)
+{
+    return read([&] { return m_log->window(filter, offset, limit); });
+}
+
+void ServiceStore::clearLog()
+{
+    change([&] {
+        m_log->clear();
+        return true;
+    });
+}
+
+void ServiceStore::setClock(std::function<std::time_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+std::string ServiceStore::localTime(std::time_t time) const
+{
+    std::tm parts = {};
+    char text[32] = {};
+    if (!localtime_r(&time, &parts) ||
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts) == 0)
+        return std::string();
+    return text;
+}

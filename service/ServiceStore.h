@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DeviceRecord.h"
+#include "LogQuery.h"
+#include "LogRecord.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class ActivityLog;
+class SqliteDatabase;
+
+// A change the store refuses (as opposed to a failing database, which throws SqliteError).
+class StoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything the service keeps, in one SQLite database: settings (type and raw bytes), the
+// rights list, the device list (table d), the activity log (table dl) and the file-tracing
+// flag. Every change is one transaction, so nothing half-written is ever visible, even to
+// the companion command working on the same file. Safe to call from several threads:
+// calls are serialised on one connection.
+class ServiceStore
+{
+public:
+    struct Setting
+    {
+        int type = 0; // 3, 5, 10 or 12
+        std::string value;
+    };
+
+    // Opens or creates the database. Throws SqliteError, or StoreError for a database of a
+    // newer layout. logIndexSpacing tunes the log's position indexes (tests make it small).
+    explicit ServiceStore(const std::string &path, int64_t logIndexSpacing = 1024);
+    ~ServiceStore();
+    ServiceStore(const ServiceStore &) = delete;
+    ServiceStore &operator=(const ServiceStore &) = delete;
+
+    // Settings.
+    std::optional<Setting> setting(const std::string &key);
+    void setSetting(const std::string &key, const Setting &setting);
+    bool removeSetting(const std::string &key);
+
+    // The rights list, verbatim.
+    std::string rights();
+    void setRights(const std::string &list);
+
+    bool fileTracing();
+    void setFileTracing(bool on);
+
+    // Devices, in id order.
+    std::vector<DeviceRecord> devices();
+    std::optional<DeviceRecord> device(int64_t id);
+    int64_t addDevice(const DeviceRecord &device);
+    // Replaces every column of the device with device.id; false when there is none.
+    bool updateDevice(const DeviceRecord &device);
+    bool deleteDevice(int64_t id);
+    bool setUserDescription(int64_t id, const std::string &text);
+
+    // The activity log. Entries take the device's names, ids and descriptions from the
+    // device with entry.deviceId (StoreError when there is none) and an empty event time
+    // becomes the current local time. The prune settings are applied afterwards, in the
+    // same transaction.
+    int64_t addLogRecord(const LogRecord &entry);
+    std::vector<int64_t> addLogRecords(const std::vector<LogRecord> &entries);
+    int64_t logCount(const LogFilter &filter);
+    std::vector<LogRecord> logWindow(const LogFilter &filter, int64_t offset, int64_t limit);
+    void clearLog();
+
+    // The clock used for event times and pruning by age; tests set their own.
+    void setClock(std::function<std::time_t()> clock);
+    std::string localTime(std::time_t time) const;
+
+private:
+    template <typename F> auto change(F &&f);
+    template <typename F> auto read(F &&f);
+
+    void createSchema();
+    void syncDescriptions(int64_t deviceId);
+
+    std::mutex m_mutex;
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::unique_ptr<ActivityLog> m_log;
+    std::function<std::time_t()> m_clock;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// A failed SQLite call. Transactions roll back when one passes through them, so a failure
+// never leaves a change half-written.
+class SqliteError : public std::runtime_error
+{
+public:
+    SqliteError(const std::string &what, int code) : std::runtime_error(what), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// One SQLite connection with a cache of prepared statements. Values only ever reach SQL
+// through bind(); statement texts are the store's own constants.
+class SqliteDatabase
+{
+public:
+    class Statement
+    {
+    public:
+        Statement(sqlite3 *db, const std::string &sql);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+
+        // Resets the statement and clears its bindings; returns *this for chaining.
+        Statement &reset();
+
+        Statement &bind(int index, int64_t value);
+        Statement &bindText(int index, const std::string &value);
+        Statement &bindBlob(int index, const std::string &value);
+
+        // True while a row is available; false at the end.
+        bool step();
+        // Runs a statement that returns no rows.
+        void run();
+
+        int64_t int64(int column) const;
+        std::string text(int column) const;
+        bool isNull(int column) const;
+        int columnCount() const;
+
+    private:
+        void check(int rc) const;
+
+        sqlite3 *m_db;
+        sqlite3_stmt *m_stmt = nullptr;
+        std::string m_sql;
+    };
+
+    // BEGIN IMMEDIATE (or, for reading, BEGIN) on construction; rolls back on destruction
+    // unless commit() ran.
+    class Transaction
+    {
+    public:
+        enum Mode
+        {
+            Write,
+            Read
+        };
+        explicit Transaction(SqliteDatabase &db, Mode mode = Write);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit();
+
+    private:
+        SqliteDatabase &m_db;
+        bool m_done = false;
+    };
+
+    // Opens (creating when needed) the database file. Throws SqliteError.
+    explicit SqliteDatabase(const std::string &path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    void exec(const std::string &sql);
+
+    // A prepared statement kept for the life of the connection, reset and unbound.
+    Statement &statement(const std::string &sql);
+
+    int64_t lastInsertRowId() const;
+    int changes() const;
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::map<std::string, std::unique_ptr<Statement>> m_cache;
+};
