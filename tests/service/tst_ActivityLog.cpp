@@ -1,0 +1,335 @@
+// The activity log: windows in every order at any offset (checked against a plain sort of
+// the whole log), counts, pruning, and changes that are all-or-nothing.
+#include "LogQuery.h"
+#include "ServiceStore.h"
+#include "ServiceTestUtil.h"
+#include "SqliteDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <set>
+#include <thread>
+
+using ServiceTestUtil::TempDir;
+
+namespace {
+
+std::time_t localMoment(int year, int month, int day, int hour)
+{
+    std::tm parts = {};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+// Everything in dl, read over a connection of its own.
+std::vector<LogRecord> allRecords(const std::string &dbPath)
+{
+    SqliteDatabase db(dbPath);
+    auto &rows = db.statement(
+        "SELECT id, event_time, event_type, vendor_id, product_id, serial_number, vendor_name, "
+        "product_name, device_description, device_user_description, user_name, file_name FROM dl");
+    std::vector<LogRecord> records;
+    while (rows.step()) {
+        LogRecord r;
+        r.id = rows.int64(0);
+        r.eventTime = rows.text(1);
+        r.eventType = rows.int64(2);
+        r.vendorId = rows.int64(3);
+        r.productId = rows.int64(4);
+        r.serialNumber = rows.text(5);
+        r.vendorName = rows.text(6);
+        r.productName = rows.text(7);
+        r.description = rows.text(8);
+        r.userDescription = rows.text(9);
+        r.userName = rows.text(10);
+        r.fileName = rows.text(11);
+        records.push_back(r);
+    }
+    rows.reset();
+    return records;
+}
+
+// The ids of the whole filtered log in one order, by sorting it.
+std::vector<int64_t> referenceOrder(std::vector<LogRecord> records, const LogFilter &filter)
+{
+    if (filter.since)
+        records.erase(
+            std::remove_if(records.begin(), records.end(),
+                           [&](const LogRecord &r) { return r.eventTime < *filter.since; }),
+            records.end());
+    const LogOrder &order = LogOrder::get(filter.order);
+    std::sort(records.begin(), records.end(), [&](const LogRecord &a, const LogRecord &b) {
+        return filter.descending ? order.keyOf(b) < order.keyOf(a)
+                                 : order.keyOf(a) < order.keyOf(b);
+    });
+    std::vector<int64_t> ids;
+    for (const LogRecord &r : records)
+        ids.push_back(r.id);
+    return ids;
+}
+
+class ActivityLogTest : public testing::Test
+{
+protected:
+    // A tiny spacing, so a few hundred entries exercise every path of the position index.
+    static const int64_t Spacing = 4;
+
+    ActivityLogTest() : store(dir.file("service.db"), Spacing)
+    {
+        store.setClock([this] { return now; });
+        const char *names[][4] = {{"SanDisk", "Cruzer", "USB Mass Storage", ""},
+                                  {"LaCie", "d2", "", "backup"},
+                                  {"Kingston", "DataTraveler", "USB Mass Storage", "work"},
+                                  {"Apple", "iPod", "Portable", ""},
+                                  {"SanDisk", "Ultra", "USB Mass Storage", "work"}};
+        for (int i = 0; i < 5; ++i) {
+            DeviceRecord device;
+            device.vendorName = names[i][0];
+            device.productName = names[i][1];
+            device.description = names[i][2];
+            device.userDescription = names[i][3];
+            device.vendorId = 0x700 + i % 3;
+            device.productId = 0x10 + i;
+            device.serialNumber = "S" + std::to_string(i % 2);
+            device.type = 1;
+            devices.push_back(store.addDevice(device));
+        }
+    }
+
+    // Few distinct values per column, so every order has long runs of ties.
+    LogRecord randomEntry()
+    {
+        static const char *users[] = {"alice", "bob", "carol"};
+        static const char *files[] = {"", "/m/a.txt", "/m/b.doc", "/m/a.txt"};
+        LogRecord entry;
+        entry.deviceId = devices[random() % devices.size()];
+        entry.eventTime = "2026-03-0" + std::to_string(1 + random() % 5) + " 1" +
+                          std::to_string(random() % 3) + ":00:00";
+        entry.eventType = 1 + static_cast<int64_t>(random() % 9);
+        entry.userName = users[random() % 3];
+        entry.fileName = files[random() % 4];
+        return entry;
+    }
+
+    // Every order and direction, with and without a time range, at offsets across the log
+    // and at both ends.
+    void expectWindowsMatchReference()
+    {
+        const std::vector<LogRecord> records = allRecords(dir.file("service.db"));
+        for (const char *since : {"", "2026-03-03 11:00:00", "2026-03-06 00:00:00"}) {
+            for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
+                for (const bool descending : {false, true}) {
+                    LogFilter filter;
+                    if (*since)
+                        filter.since = since;
+                    filter.order = static_cast<LogOrder::Kind>(kind);
+                    filter.descending = descending;
+                    const std::vector<int64_t> expected = referenceOrder(records, filter);
+                    const int64_t n = static_cast<int64_t>(expected.size());
+                    ASSERT_EQ(store.logCount(filter), n) << since;
+                    for (const int64_t offset : {int64_t(0), int64_t(1), int64_t(5), n / 3,
+                                                 n / 2 + 1, n - 36, n - 35, n - 1, n, n + 10}) {
+                        if (offset < 0)
+                            continue;
+                        std::vector<int64_t> got;
+                        for (const LogRecord &r : store.logWindow(filter, offset, 35))
+                            got.push_back(r.id);
+                        const auto from = expected.begin() + std::min(offset, n);
+                        const std::vector<int64_t> want(
+                            from, from + std::min<int64_t>(35, n - std::min(offset, n)));
+                        ASSERT_EQ(got, want) << "order " << kind << (descending ? " DESC" : " ASC")
+                                             << " since '" << since << "' offset " << offset;
+                    }
+                }
+            }
+        }
+    }
+
+    TempDir dir;
+    ServiceStore store;
+    std::vector<int64_t> devices;
+    std::mt19937 random{7};
+    std::time_t now = localMoment(2026, 3, 10, 12);
+};
+
+TEST_F(ActivityLogTest, WindowsFollowEveryKindOfChange)
+{
+    std::vector<LogRecord> batch;
+    for (int i = 0; i < 400; ++i)
+        batch.push_back(randomEntry());
+    store.addLogRecords(batch);
+    expectWindowsMatchReference();
+
+    // One entry at a time, each landing somewhere in every order: the built indexes follow.
+    for (int i = 0; i < 60; ++i)
+        store.addLogRecord(randomEntry());
+    expectWindowsMatchReference();
+
+    // The descriptions the log shows follow the device.
+    ASSERT_TRUE(store.setUserDescription(devices[1], "archive"));
+    DeviceRecord renamed = *store.device(devices[2]);
+    renamed.description = "Aardvark";
+    ASSERT_TRUE(store.updateDevice(renamed));
+    expectWindowsMatchReference();
+
+    // Pruning by age removes the oldest few entries.
+    store.setSetting("prune_type", {3, "1"});
+    store.setSetting("prune_value", {3, "9"});
+    now = localMoment(2026, 3, 10, 10) + 30 * 60;
+    store.addLogRecord(randomEntry());
+    expectWindowsMatchReference();
+
+    // Another connection writes (the companion command): the first one notices.
+    {
+        ServiceStore other(dir.file("service.db"), Spacing);
+        for (int i = 0; i < 30; ++i)
+            other.addLogRecord(randomEntry());
+    }
+    expectWindowsMatchReference();
+
+    // Removing a device keeps its entries.
+    const int64_t before = store.logCount(LogFilter());
+    ASSERT_TRUE(store.deleteDevice(devices[0]));
+    EXPECT_EQ(store.logCount(LogFilter()), before);
+    expectWindowsMatchReference();
+
+    store.clearLog();
+    EXPECT_EQ(store.logCount(LogFilter()), 0);
+    EXPECT_TRUE(store.logWindow(LogFilter(), 0, 35).empty());
+}
+
+TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)
+{
+    for (int day = 1; day <= 9; ++day) {
+        LogRecord entry = randomEntry();
+        entry.eventTime = "2026-03-0" + std::to_string(day) + " 12:00:00";
+        store.addLogRecord(entry);
+    }
+    store.setSetting("prune_type", {3, "2"});
+    store.setSetting("prune_value", {3, "3"});
+    LogRecord current = randomEntry();
+    current.eventTime.clear(); // now: 2026-03-10 12:00:00
+    store.addLogRecord(current);
+
+    LogFilter oldestFirst;
+    oldestFirst.descending = false;
+    const std::vector<LogRecord> kept = store.logWindow(oldestFirst, 0, 35);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept.front().eventTime, "2026-03-07 12:00:00");
+    EXPECT_EQ(kept.back().eventTime, "2026-03-10 12:00:00");
+}
+
+TEST_F(ActivityLogTest, PruneBySizeDropsTheOldest)
+{
+    store.setSetting("prune_type", {3, "1"});
+    store.setSetting("prune_value", {3, "1"}); // megabytes
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 15; ++i) {
+        LogRecord entry = randomEntry();
+        entry.eventTime = "2026-03-01 10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        entry.fileName = std::string(100 * 1024, 'f'); // about 100 KB per entry
+        ids.push_back(store.addLogRecord(entry));
+    }
+    LogFilter oldestFirst;
+    oldestFirst.descending = false;
+    std::vector<int64_t> kept;
+    for (const LogRecord &r : store.logWindow(oldestFirst, 0, 35))
+        kept.push_back(r.id);
+    EXPECT_EQ(kept, std::vector<int64_t>(ids.end() - 10, ids.end()));
+}
+
+TEST_F(ActivityLogTest, PruneDisabledOrZeroKeepsEverything)
+{
+    for (const auto &[type, value] :
+         {std::pair<const char *, const char *>{"0", "1"}, {"2", "0"}, {"1", "0"}}) {
+        store.setSetting("prune_type", {3, type});
+        store.setSetting("prune_value", {3, value});
+        LogRecord old = randomEntry();
+        old.eventTime = "2001-01-01 00:00:00";
+        store.addLogRecord(old);
+    }
+    EXPECT_EQ(store.logCount(LogFilter()), 3);
+}
+
+TEST_F(ActivityLogTest, FailedBatchAddsNothing)
+{
+    store.addLogRecord(randomEntry());
+    const std::string before = ServiceTestUtil::dumpDatabase(dir.file("service.db"));
+    LogRecord orphan = randomEntry();
+    orphan.deviceId = 999;
+    EXPECT_THROW(store.addLogRecords({randomEntry(), randomEntry(), orphan}), StoreError);
+    EXPECT_EQ(ServiceTestUtil::dumpDatabase(dir.file("service.db")), before);
+    EXPECT_EQ(store.logCount(LogFilter()), 1);
+    EXPECT_EQ(store.logWindow(LogFilter(), 0, 35).size(), 1u);
+}
+
+TEST_F(ActivityLogTest, ReadersSeeWholeBatchesOnly)
+{
+    const int batchSize = 3000;
+    std::vector<LogRecord> batch;
+    for (int i = 0; i < batchSize; ++i)
+        batch.push_back(randomEntry());
+
+    std::atomic<bool> done{false};
+    std::set<int64_t> seen;
+    std::thread reader([&] {
+        ServiceStore other(dir.file("service.db"));
+        while (!done)
+            seen.insert(other.logCount(LogFilter()));
+        seen.insert(other.logCount(LogFilter()));
+    });
+    for (int i = 0; i < 3; ++i)
+        store.addLogRecords(batch);
+    done = true;
+    reader.join();
+    for (const int64_t count : seen)
+        EXPECT_EQ(count % batchSize, 0) << count;
+    EXPECT_TRUE(seen.count(3 * batchSize));
+}
+
+TEST(LogQueryTest, AcceptsExactlyTheApplicationsTexts)
+{
+    // Column 9 ("File Type") sorts by the file name as column 8 does.
+    const std::vector<std::pair<std::string, LogOrder::Kind>> texts = {
+        {"dl.event_time", LogOrder::Time},
+        {"d.description, dl.product_name, dl.vendor_name", LogOrder::Description},
+        {"d.user_description", LogOrder::UserDescription},
+        {"dl.vendor_name, dl.vendor_id", LogOrder::Vendor},
+        {"dl.product_name, dl.product_id", LogOrder::Product},
+        {"dl.serial_number", LogOrder::Serial},
+        {"dl.user_name", LogOrder::UserName},
+        {"dl.event_type", LogOrder::EventType},
+        {"dl.file_name", LogOrder::FileName}};
+    for (const auto &[list, kind] : texts) {
+        for (const char *direction : {"ASC", "DESC"}) {
+            // Built as the logs table model builds it.
+            std::string text;
+            size_t from = 0;
+            for (size_t comma; (comma = list.find(", ", from)) != std::string::npos;
+                 from = comma + 2)
+                text += list.substr(from, comma - from) + " " + direction + ", ";
+            text += list.substr(from) + " " + direction;
+            LogFilter filter;
+            ASSERT_TRUE(LogQuery::parseOrder(text, &filter)) << text;
+            EXPECT_EQ(filter.order, kind);
+            EXPECT_EQ(filter.descending, std::string(direction) == "DESC");
+        }
+    }
+    LogFilter filter;
+    EXPECT_TRUE(LogQuery::parseWhere("dl.event_time >= '2026-02-28 23:59:59'", &filter));
+    EXPECT_EQ(filter.since.value(), "2026-02-28 23:59:59");
+    for (const char *bad :
+         {"dl.event_time >= '2026-02-28 24:00:00'", "dl.event_time >= '2026-02-28T23:59:59'",
+          "dl.event_time > '2026-02-28 23:59:59'", " dl.event_time >= '2026-02-28 23:59:59'",
+          "dl.event_time >= '2026-02-28 23:59:5'"})
+        EXPECT_FALSE(LogQuery::parseWhere(bad, &filter)) << bad;
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The programs themselves: orv-service across clean stops and crashes, and orv-servicectl
+// changing the database under a running service and pushing to the applications.
+#include "ServiceTestUtil.h"
+#include "TestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using ServiceTestUtil::exchange;
+using ServiceTestUtil::TempDir;
+using ServiceTestUtil::uniqueSocketPath;
+
+namespace {
+
+// Runs a program with its output in files; returns its pid.
+pid_t spawn(const std::vector<std::string> &args, const std::string &out, const std::string &err)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char *> argv;
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitExit(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::string text;
+    FILE *file = fopen(path.c_str(), "r");
+    if (!file)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+class ServiceProcessTest : public testing::Test
+{
+protected:
+    ServiceProcessTest() { mkdir(dir.file("state").c_str(), 0700); }
+
+    ~ServiceProcessTest() override
+    {
+        if (m_service > 0) {
+            kill(m_service, SIGKILL);
+            waitpid(m_service, nullptr, 0);
+        }
+        unlink(socket.c_str());
+    }
+
+    // Starts orv-service and waits until it answers.
+    void startService()
+    {
+        m_service = spawn({ORV_SERVICE_BIN, "--db", db, "--socket", socket},
+                          dir.file("service.out"), dir.file("service.err"));
+        std::string reply;
+        for (int i = 0; i < 200 && !exchange(socket, "GET:FILETRACING", &reply); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(reply == "NO" || reply == "YES") << readFile(dir.file("service.err"));
+    }
+
+    int stopService(int signal)
+    {
+        kill(m_service, signal);
+        const int status = waitExit(m_service);
+        m_service = -1;
+        return status;
+    }
+
+    std::string ask(const std::string &request)
+    {
+        std::string reply;
+        EXPECT_TRUE(exchange(socket, request, &reply)) << request;
+        return reply;
+    }
+
+    // Runs orv-servicectl on the database; returns its exit status.
+    int control(std::vector<std::string> args, std::string *out = nullptr)
+    {
+        args.insert(args.begin(), {ORV_SERVICECTL_BIN, "--db", db, "--settings-console-path",
+                                   consolePath, "--notifier-path", notifierPath});
+        const int status = waitExit(spawn(args, dir.file("ctl.out"), dir.file("ctl.err")));
+        if (out)
+            *out = readFile(dir.file("ctl.out"));
+        return status;
+    }
+
+    TempDir dir;
+    std::string db = dir.file("state/service.db");
+    std::string socket = uniqueSocketPath("proc");
+    std::string consolePath = uniqueSocketPath("s");
+    std::string notifierPath = uniqueSocketPath("n");
+
+private:
+    pid_t m_service = -1;
+};
+
+TEST_F(ServiceProcessTest, StateSurvivesStopsAndCrashes)
+{
+    startService();
+    ASSERT_EQ(ask("PUT:SETTING:language:10:fr"), "OK");
+    ASSERT_EQ(ask("PUT:RIGHTS:1\t0\t0\t\t10\t0\t\t1\n"), "OK");
+    ASSERT_EQ(ask("PUT:FILETRACING:1"), "OK");
+    ASSERT_EQ(control({"--no-push", "add-device", "type=1", "description=Stick", "right=1"}), 0);
+    ASSERT_EQ(control({"add-log", "1", "1", "time=2026-03-01 10:00:00", "user=alice"}), 0);
+
+    // A clean stop removes the socket file; everything is there after the restart.
+    EXPECT_EQ(stopService(SIGTERM), 0);
+    EXPECT_NE(access(socket.c_str(), F_OK), 0);
+    startService();
+    EXPECT_EQ(ask("GET:SETTING:language"), "10:fr");
+    EXPECT_EQ(ask("GET:RIGHTS:"), "1\t0\t0\t\t10\t0\t\t1\n");
+    EXPECT_EQ(ask("GET:FILETRACING"), "YES");
+    EXPECT_EQ(ask("GET:LOG:COUNT:*"), "1");
+    EXPECT_EQ(ask("GET:LISTALL").substr(0, 2), "1\t");
+
+    // A killed service leaves its socket file behind; the next one takes it over.
+    ASSERT_EQ(ask("PUT:SETTING:language:10:de"), "OK");
+    EXPECT_EQ(stopService(SIGKILL), 128 + SIGKILL);
+    EXPECT_EQ(access(socket.c_str(), F_OK), 0);
+    startService();
+    EXPECT_EQ(ask("GET:SETTING:language"), "10:de");
+    EXPECT_NE(readFile(dir.file("service.err")).find("removed stale socket file"),
+              std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
+{
+    TestPeer console(consolePath);
+    TestPeer notifier(notifierPath);
+    for (TestPeer *peer : {&console, &notifier}) {
+        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+        ASSERT_TRUE(peer->start());
+    }
+    startService();
+
+    std::string out;
+    ASSERT_EQ(
+        control({"add-device", "type=1", "vendor-id=0x781", "product-id=0x5567", "serial=AB12",
+                 "vendor-name=SanDisk", "product-name=Cruzer", "right=0", "connected=1"},
+                &out),
+        0);
+    EXPECT_EQ(out, "1\n");
+    ASSERT_TRUE(console.waitForRequests(1, 2000));
+    ASSERT_TRUE(notifier.waitForRequests(1, 2000));
+    EXPECT_EQ(console.requestTexts()[0], "kvt_device_changed:1:0");
+    EXPECT_EQ(notifier.requestTexts()[0], "kvt_device_changed:1:0");
+    EXPECT_TRUE(notifier.requests()[0].sawEndOfInput);
+    EXPECT_EQ(ask("GET:LISTALL"),
+              "1\t\t\t\t\t\t\t\t\t1921\t21863\tAB12\tSanDisk\tCruzer\t0\t\t1\t1\t0\t\t0\t\t");
+
+    // Allowing it: the second field says authorized.
+    ASSERT_EQ(control({"set-device", "1", "right=1", "connected=0"}), 0);
+    ASSERT_TRUE(notifier.waitForRequests(2, 2000));
+    EXPECT_EQ(notifier.requestTexts()[1], "kvt_device_changed:0:1");
+
+    // The service has walked its log before the companion adds to it; it notices.
+    EXPECT_EQ(ask("GET:LOG:FILTER:0:35:"), "EMPTY");
+    ASSERT_EQ(control({"seed-log", "2500"}), 0);
+    EXPECT_EQ(ask("GET:LOG:COUNT:*"), "2500");
+    const std::string tail = ask("GET:LOG:FILTER:2490:35:ORDER:dl.event_time ASC");
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 9);
+
+    // The companion answers requests itself, too.
+    ASSERT_EQ(control({"request", "GET:LOG:COUNT:*"}, &out), 0);
+    EXPECT_EQ(out, "2500\n");
+
+    // A push nobody receives is a failure of the push command.
+    console.stop();
+    EXPECT_EQ(control({"push", "settings-console", "activate"}), 1);
+    EXPECT_EQ(control({"push", "notifier", "need-reboot:1"}), 0);
+    ASSERT_TRUE(notifier.waitForRequests(3, 2000));
+    EXPECT_EQ(notifier.requestTexts()[2], "need-reboot:1");
+}
+
+TEST_F(ServiceProcessTest, BadCommandLinesAreRefused)
+{
+    EXPECT_EQ(waitExit(spawn({ORV_SERVICE_BIN}, dir.file("o"), dir.file("e"))), 2);
+    EXPECT_EQ(
+        waitExit(spawn({ORV_SERVICE_BIN, "--db", db, "--bogus"}, dir.file("o"), dir.file("e"))), 2);
+    EXPECT_EQ(control({"add-device", "colour=blue"}), 2);
+    EXPECT_EQ(control({"set-device", "42", "right=1"}), 1);
+    EXPECT_EQ(control({"add-log", "42", "1"}), 1);
+    EXPECT_EQ(control({"add-log", "1", "1", "time=yesterday"}), 2);
+}
+
+} // namespace

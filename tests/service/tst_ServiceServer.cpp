@@ -1,0 +1,239 @@
+// The service's socket: the exchange, many clients at once, the size cap, the peer check,
+// the socket file's life, and pushes to the applications' servers.
+#include "ForeignPeer.h"
+#include "PeerMessageSender.h"
+#include "RequestHandler.h"
+#include "ServiceServer.h"
+#include "ServiceStore.h"
+#include "ServiceTestUtil.h"
+#include "TestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+using ServiceTestUtil::exchange;
+using ServiceTestUtil::TempDir;
+using ServiceTestUtil::uniqueSocketPath;
+
+namespace {
+
+class ServiceServerTest : public testing::Test
+{
+protected:
+    ServiceServerTest() : store(dir.file("service.db")), handler(store) {}
+
+    std::unique_ptr<ServiceServer> makeServer(ServiceServer::Options options = {})
+    {
+        if (options.path == ServiceServer::DefaultPath)
+            options.path = path;
+        options.log = [this](const std::string &line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.push_back(line);
+        };
+        return std::make_unique<ServiceServer>(
+            [this](const std::string &request) { return handler.handle(request); }, options);
+    }
+
+    bool logged(const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        for (const std::string &line : logLines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string ask(const std::string &request)
+    {
+        std::string reply;
+        EXPECT_TRUE(exchange(path, request, &reply)) << request;
+        return reply;
+    }
+
+    TempDir dir;
+    ServiceStore store;
+    RequestHandler handler;
+    std::string path = uniqueSocketPath("svc");
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(ServiceServerTest, AnswersManyClientsAtOnce)
+{
+    auto server = makeServer();
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+
+    EXPECT_EQ(ask("PUT:SETTING:language:10:de"), "OK");
+    EXPECT_EQ(ask("GET:SETTING:language"), "10:de");
+    // A reply far larger than one socket buffer arrives whole.
+    const std::string rights(3 * 1024 * 1024, 'r');
+    EXPECT_EQ(ask("PUT:RIGHTS:" + rights), "OK");
+    EXPECT_EQ(ask("GET:RIGHTS:"), rights);
+
+    std::vector<std::thread> clients;
+    std::atomic<int> failures{0};
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string key = "k" + std::to_string(c);
+                const std::string value = std::to_string(i);
+                std::string reply;
+                if (!exchange(path, "PUT:SETTING:" + key + ":10:" + value, &reply) ||
+                    reply != "OK" || !exchange(path, "GET:SETTING:" + key, &reply) ||
+                    reply != "10:" + value)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(ServiceServerTest, ClientThatNeverFinishesHoldsUpNobody)
+{
+    ServiceServer::Options options;
+    options.workers = 2;
+    options.ioTimeoutMs = 400;
+    auto server = makeServer(options);
+    ASSERT_TRUE(server->start(nullptr));
+
+    // Connects and writes half a request without ending it.
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    const int idle = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(send(idle, "GET:SETT", 8, 0), 8);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    // Given up on after the timeout: closed without an answer.
+    char byte;
+    EXPECT_EQ(recv(idle, &byte, 1, 0), 0);
+    close(idle);
+    EXPECT_TRUE(logged("did not finish its request in time"));
+}
+
+TEST_F(ServiceServerTest, OversizedRequestGetsErrorAndChangesNothing)
+{
+    auto server = makeServer();
+    ASSERT_TRUE(server->start(nullptr));
+    ASSERT_EQ(ask("PUT:RIGHTS:before"), "OK");
+
+    std::string request = "PUT:RIGHTS:";
+    request.resize(RequestHandler::MaxRequestBytes + 1, 'x');
+    const std::string reply = ask(request);
+    EXPECT_EQ(reply.compare(0, 23, "ERROR request too large"), 0) << reply.substr(0, 80);
+    EXPECT_EQ(ask("GET:RIGHTS:"), "before");
+
+    // Exactly at the cap is still a request.
+    request.resize(RequestHandler::MaxRequestBytes);
+    EXPECT_EQ(ask(request), "OK");
+}
+
+TEST_F(ServiceServerTest, RefusesPeersOfAnotherUser)
+{
+    auto server = makeServer();
+    ASSERT_TRUE(server->start(nullptr));
+    struct stat st = {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    if (!ForeignPeer::canRunAsOtherUser())
+        GTEST_SKIP() << "needs root to connect as another user";
+    // Let the other user reach the socket at all, so the peer check is what stops it.
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ForeignPeer::exitStatus(
+        ForeignPeer::sendAs(ForeignPeer::NobodyUid, path, "PUT:SETTING:intruder:10:x"));
+    EXPECT_EQ(ask("GET:SETTING:intruder"), "");
+    EXPECT_TRUE(logged("refusing connection from uid 65534"));
+}
+
+TEST_F(ServiceServerTest, SocketFileLifecycle)
+{
+    // A socket file nobody answers on (a crashed service) is taken over.
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        close(fd);
+    }
+    auto server = makeServer();
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+    EXPECT_TRUE(logged("removed stale socket file"));
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+
+    // One that answers is not.
+    auto second = makeServer();
+    EXPECT_FALSE(second->start(&error));
+    EXPECT_NE(error.find("already listening"), std::string::npos) << error;
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+
+    server->stop();
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+
+    // Nor is anything that is not a socket.
+    {
+        std::ofstream(path) << "keep me";
+    }
+    auto third = makeServer();
+    EXPECT_FALSE(third->start(&error));
+    EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
+    std::ifstream kept(path);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "keep me");
+    unlink(path.c_str());
+}
+
+TEST(PeerMessageSenderTest, PushesLikeTheService)
+{
+    const std::string path = uniqueSocketPath("push");
+    TestPeer peer(path);
+    peer.setReadOnce(true);
+    peer.setDefaultReply(TestPeer::Reply::silent(200));
+    ASSERT_TRUE(peer.start());
+    EXPECT_EQ(PeerMessageSender::send(path, "kvt_device_changed:1:0"),
+              PeerMessageSender::Result::Sent);
+    ASSERT_TRUE(peer.waitForRequests(1, 2000));
+    EXPECT_EQ(peer.requests()[0].bytes, "kvt_device_changed:1:0");
+    peer.stop();
+
+    EXPECT_EQ(PeerMessageSender::send(path, "x"), PeerMessageSender::Result::ConnectFailed);
+
+    if (!ForeignPeer::canRunAsOtherUser())
+        GTEST_SKIP() << "needs root to listen as another user";
+    const pid_t foreign = ForeignPeer::listenAs(ForeignPeer::NobodyUid, path, "", 3000);
+    ASSERT_GT(foreign, 0);
+    EXPECT_EQ(PeerMessageSender::send(path, "kvt_device_changed:1:0"),
+              PeerMessageSender::Result::UntrustedPeer);
+    ForeignPeer::finish(foreign);
+}
+
+TEST(PeerMessageSenderTest, PathsFollowTheConsoleUser)
+{
+    struct stat st = {};
+    stat("/dev/console", &st);
+    const std::string uid = std::to_string(static_cast<unsigned int>(st.st_uid));
+    EXPECT_EQ(PeerMessageSender::socketPath("settings-console"), "/tmp/orv-zc23.s" + uid);
+    EXPECT_EQ(PeerMessageSender::socketPath("notifier"), "/tmp/orv-zc23.n" + uid);
+}
+
+} // namespace
