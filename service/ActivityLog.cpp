@@ -98,6 +98,7 @@ void ActivityLog::syncWithDatabase()
 
 void ActivityLog::beginChange()
 {
+    m_pendingBytes = 0;
     m_pending.clear();
     m_pendingOverflow = false;
     m_pendingDescriptions = false;
@@ -203,7 +204,7 @@ int64_t ActivityLog::insert(LogRecord r)
         .bind(17, size)
         .run();
     r.id = m_db.lastInsertRowId();
-    addBytes(size);
+    m_pendingBytes += size;
     track(false, r);
     return r.id;
 }
@@ -274,6 +275,8 @@ void ActivityLog::removeOlderThan(const std::string &cutoff)
 void ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
                         const std::function<std::string(std::time_t)> &localTime)
 {
+    addBytes(m_pendingBytes);
+    m_pendingBytes = 0;
     if (value == 0)
         return;
     if (type == 1) {

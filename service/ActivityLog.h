@@ -36,7 +36,8 @@ public:
     // Applies the change to the position indexes once committed; forgets them otherwise.
     void endChange(bool committed);
 
-    // Inserts a complete entry (device fields filled in); returns its id.
+    // Inserts a complete entry (device fields filled in); returns its id. prune() must
+    // follow in the same change: it also books the entries' sizes.
     int64_t insert(LogRecord record);
     // Applies the prune settings: type 1 keeps the newest entries within value megabytes,
     // type 2 the entries of the last value days; 0 or a zero value keeps everything.
@@ -74,4 +75,5 @@ private:
     std::vector<Pending> m_pending;
     bool m_pendingOverflow = false;
     bool m_pendingDescriptions = false;
+    int64_t m_pendingBytes = 0;
 };

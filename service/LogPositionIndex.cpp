@@ -31,7 +31,10 @@ LogPositionIndex::LogPositionIndex(SqliteDatabase &db, const LogOrder &order, in
         const std::string orderBy = " ORDER BY " + order.orderByClause(descending);
         m_fromStart[d] = select + orderBy + " LIMIT ?1 OFFSET ?2";
         m_samePrefix[d] = select + "WHERE " + same + "id " + (descending ? "<= " : ">= ") +
-                          idParam + orderBy + " LIMIT " + limitParam;
+                          idParam + orderBy + " LIMIT " + limitParam + " OFFSET " + offsetParam;
+        m_countSamePrefix[d] =
+            "SELECT count(*) FROM (SELECT 1 FROM dl INDEXED BY " + order.indexName() + " WHERE " +
+            same + "id " + (descending ? "<= " : ">= ") + idParam + " LIMIT " + limitParam + ")";
         // Same parameter numbers as above; the id one is simply not used.
         m_afterPrefix[d] = select + "WHERE " + tuple + (descending ? " < " : " > ") + params +
                            orderBy + " LIMIT " + limitParam + " OFFSET " + offsetParam;
@@ -60,15 +63,30 @@ void LogPositionIndex::ensureBuilt()
 {
     if (m_built)
         return;
+    m_checkpoints.clear();
+    m_total = 0;
     std::vector<Checkpoint> checkpoints;
-    int64_t position = 0;
-    scan(false, nullptr, 0, -1, [&](SqliteDatabase::Statement &row) {
-        if (position % m_spacing == 0)
+    // Hop from checkpoint to checkpoint: SQLite skips the entries in between itself.
+    const LogOrder::Key *from = nullptr;
+    for (int64_t position = 0;; position += m_spacing) {
+        bool found = false;
+        scan(false, from, from ? m_spacing : 0, 1, [&](SqliteDatabase::Statement &row) {
             checkpoints.push_back({readKey(row), position});
-        ++position;
-    });
+            found = true;
+        });
+        if (!found)
+            break;
+        from = &checkpoints.back().key;
+    }
+    int64_t total = 0;
+    if (!checkpoints.empty()) {
+        // The entries after the last checkpoint: fewer than the spacing.
+        int64_t tail = 0;
+        scan(false, &checkpoints.back().key, 1, -1, [&](SqliteDatabase::Statement &) { ++tail; });
+        total = checkpoints.back().position + 1 + tail;
+    }
     m_checkpoints = std::move(checkpoints);
-    m_total = position;
+    m_total = total;
     m_built = true;
 }
 
@@ -86,14 +104,22 @@ bool LogPositionIndex::splitGap(size_t gap)
         return false;
     const int64_t lower = gap == 0 ? -1 : m_checkpoints[gap - 1].position;
     std::vector<Checkpoint> added;
-    int64_t position = lower + 1;
+    // New checkpoints every spacing entries from the one before the gap (or the start),
+    // keeping clear of the one after it.
     const LogOrder::Key *from = gap == 0 ? nullptr : &m_checkpoints[gap - 1].key;
-    // From the checkpoint itself (inclusive), so skip it.
-    scan(false, from, from ? 1 : 0, size, [&](SqliteDatabase::Statement &row) {
-        if ((position - lower) % m_spacing == 0)
+    int64_t skip = gap == 0 ? 0 : m_spacing;
+    for (int64_t position = gap == 0 ? 0 : lower + m_spacing; position <= lower + size;
+         position += m_spacing) {
+        bool found = false;
+        scan(false, from, skip, 1, [&](SqliteDatabase::Statement &row) {
             added.push_back({readKey(row), position});
-        ++position;
-    });
+            found = true;
+        });
+        if (!found)
+            break;
+        from = &added.back().key;
+        skip = m_spacing;
+    }
     m_checkpoints.insert(m_checkpoints.begin() + static_cast<std::ptrdiff_t>(gap),
                          std::make_move_iterator(added.begin()),
                          std::make_move_iterator(added.end()));
@@ -260,26 +286,36 @@ void LogPositionIndex::scan(bool descending, const LogOrder::Key *from, int64_t 
 
     // Entries with the same sort values as the key: SQLite seeks row values on the sort
     // columns only, so the id part of the key is walked separately.
+    const int64_t rowLimit = limit < 0 ? -1 : limit;
     auto &same = m_db.statement(m_samePrefix[d]);
     bindKey(same, *from, parts);
     same.bind(idIndex, std::get<int64_t>(from->back()));
-    same.bind(idIndex + 1, limit < 0 ? -1 : skip + limit);
-    int64_t seen = 0;
+    same.bind(idIndex + 1, rowLimit).bind(idIndex + 2, skip);
     int64_t visited = 0;
     while (same.step()) {
-        if (++seen > skip) {
-            visit(same);
-            ++visited;
-        }
+        visit(same);
+        ++visited;
     }
     same.reset();
     if (limit >= 0 && visited >= limit)
         return;
 
+    // How many of the skipped entries the first walk held, when it found none to visit.
+    int64_t skipLeft = 0;
+    if (visited == 0 && skip > 0) {
+        auto &count = m_db.statement(m_countSamePrefix[d]);
+        bindKey(count, *from, parts);
+        count.bind(idIndex, std::get<int64_t>(from->back()));
+        count.bind(idIndex + 1, skip);
+        count.step();
+        skipLeft = skip - count.int64(0);
+        count.reset();
+    }
+
     auto &after = m_db.statement(m_afterPrefix[d]);
     bindKey(after, *from, parts);
     after.bind(idIndex + 1, limit < 0 ? -1 : limit - visited);
-    after.bind(idIndex + 2, std::max<int64_t>(0, skip - seen));
+    after.bind(idIndex + 2, skipLeft);
     while (after.step())
         visit(after);
     after.reset();

@@ -70,6 +70,7 @@ private:
     // Statement texts, made once from the order's fixed column names; [0] ascending.
     std::string m_fromStart[2];
     std::string m_samePrefix[2];
+    std::string m_countSamePrefix[2];
     std::string m_afterPrefix[2];
     std::string m_countBelow;
     std::string m_countSameAfter;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,18 +45,27 @@ bool isValidType(int type)
     return type == 3 || type == 5 || type == 10 || type == 12;
 }
 
-// Joins the fields of one line. A tab or line break inside a value would shift the columns
-// or split the line the applications read, so they are shown as blanks.
-std::string joinFields(const std::vector<std::string> &fields)
+// Appends one field. A tab or line break inside a value would shift the columns or split
+// the line the applications read, so they are shown as blanks.
+void appendField(std::string *line, std::string_view value, bool first = false)
 {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            line += '\t';
-        for (const char c : fields[i])
-            line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    if (!first)
+        *line += '\t';
+    if (value.find_first_of("\t\n\r") == std::string_view::npos) {
+        *line += value;
+        return;
     }
-    return line;
+    for (const char c : value)
+        *line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+}
+
+void appendFields(std::string *line, std::initializer_list<std::string_view> fields)
+{
+    bool first = true;
+    for (const std::string_view field : fields) {
+        appendField(line, field, first);
+        first = false;
+    }
 }
 
 std::string hex(int64_t value)
@@ -286,41 +296,53 @@ std::string RequestHandler::logFilter(const std::string &rest)
 std::string RequestHandler::listAll()
 {
     std::string reply;
-    for (const DeviceRecord &device : m_store.devices()) {
-        if (!reply.empty())
+    // The list is about as long as last time: grow the reply once, not bit by bit.
+    reply.reserve(m_listSizeHint.load() + m_listSizeHint.load() / 8);
+    bool first = true;
+    m_store.forEachDevice([&](const DeviceRecord &device) {
+        if (!first)
             reply += '\n';
-        reply += deviceLine(device);
-    }
+        first = false;
+        appendDeviceLine(&reply, device);
+    });
+    m_listSizeHint = reply.size();
     return reply;
 }
 
-std::string RequestHandler::deviceLine(const DeviceRecord &d)
+std::string RequestHandler::deviceLine(const DeviceRecord &device)
+{
+    std::string line;
+    appendDeviceLine(&line, device);
+    return line;
+}
+
+void RequestHandler::appendDeviceLine(std::string *reply, const DeviceRecord &d)
 {
     using std::to_string;
     const auto &c = d.columns1to6;
-    return joinFields({to_string(d.id),
-                       c[0],
-                       c[1],
-                       c[2],
-                       c[3],
-                       c[4],
-                       c[5],
-                       d.fallbackDescription,
-                       d.description,
-                       to_string(d.vendorId),
-                       to_string(d.productId),
-                       d.serialNumber,
-                       d.vendorName,
-                       d.productName,
-                       to_string(d.right),
-                       d.userDescription,
-                       to_string(d.type),
-                       d.connected ? "1" : "0",
-                       to_string(d.capacity),
-                       d.mountPath,
-                       to_string(d.column20),
-                       d.column21,
-                       d.lastConnected});
+    appendFields(reply, {to_string(d.id),
+                         c[0],
+                         c[1],
+                         c[2],
+                         c[3],
+                         c[4],
+                         c[5],
+                         d.fallbackDescription,
+                         d.description,
+                         to_string(d.vendorId),
+                         to_string(d.productId),
+                         d.serialNumber,
+                         d.vendorName,
+                         d.productName,
+                         to_string(d.right),
+                         d.userDescription,
+                         to_string(d.type),
+                         d.connected ? "1" : "0",
+                         to_string(d.capacity),
+                         d.mountPath,
+                         to_string(d.column20),
+                         d.column21,
+                         d.lastConnected});
 }
 
 std::string RequestHandler::logLine(const LogRecord &r)
@@ -328,9 +350,11 @@ std::string RequestHandler::logLine(const LogRecord &r)
     // The application reads every field but 3, 10, 12, 14, 15 and 17; those carry the
     // device id, its class, its right at the time and the entry id.
     using std::to_string;
-    return joinFields({hex(r.productId), hex(r.vendorId), r.serialNumber, to_string(r.deviceId),
-                       r.eventTime, to_string(r.eventType), r.fallbackDescription, r.description,
-                       r.productName, r.vendorName, to_string(r.deviceType), r.userName,
-                       to_string(r.deviceRight), r.fileName, to_string(r.id), std::string(),
-                       r.userDescription, std::string(), r.fileType});
+    std::string line;
+    appendFields(&line, {hex(r.productId), hex(r.vendorId), r.serialNumber, to_string(r.deviceId),
+                         r.eventTime, to_string(r.eventType), r.fallbackDescription, r.description,
+                         r.productName, r.vendorName, to_string(r.deviceType), r.userName,
+                         to_string(r.deviceRight), r.fileName, to_string(r.id), std::string_view(),
+                         r.userDescription, std::string_view(), r.fileType});
+    return line;
 }

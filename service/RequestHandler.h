@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -35,6 +36,7 @@ public:
     // One "GET:LISTALL" line and one log line, as the applications read them.
     static std::string deviceLine(const DeviceRecord &device);
     static std::string logLine(const LogRecord &record);
+    static void appendDeviceLine(std::string *reply, const DeviceRecord &device);
 
 private:
     std::string dispatch(const std::string &request);
@@ -49,5 +51,6 @@ private:
     std::string listAll();
 
     ServiceStore &m_store;
+    std::atomic<size_t> m_listSizeHint{0};
     std::function<std::string()> m_testMail;
 };

@@ -4,6 +4,7 @@
 #include "SqliteDatabase.h"
 
 #include <charconv>
+#include <map>
 
 namespace {
 
@@ -15,28 +16,34 @@ const char DeviceColumns[] =
     "device_right, user_description, type, connected, capacity, mount_path, column20, column21, "
     "last_connected";
 
+// Fills d from the row, reusing the strings' storage when d is reused.
+void readDevice(SqliteDatabase::Statement &row, DeviceRecord *d)
+{
+    d->id = row.int64(0);
+    for (int i = 0; i < 6; ++i)
+        row.text(1 + i, &d->columns1to6[static_cast<size_t>(i)]);
+    row.text(7, &d->fallbackDescription);
+    row.text(8, &d->description);
+    d->vendorId = row.int64(9);
+    d->productId = row.int64(10);
+    row.text(11, &d->serialNumber);
+    row.text(12, &d->vendorName);
+    row.text(13, &d->productName);
+    d->right = row.int64(14);
+    row.text(15, &d->userDescription);
+    d->type = row.int64(16);
+    d->connected = row.int64(17) != 0;
+    d->capacity = row.int64(18);
+    row.text(19, &d->mountPath);
+    d->column20 = row.int64(20);
+    row.text(21, &d->column21);
+    row.text(22, &d->lastConnected);
+}
+
 DeviceRecord readDevice(SqliteDatabase::Statement &row)
 {
     DeviceRecord d;
-    d.id = row.int64(0);
-    for (int i = 0; i < 6; ++i)
-        d.columns1to6[static_cast<size_t>(i)] = row.text(1 + i);
-    d.fallbackDescription = row.text(7);
-    d.description = row.text(8);
-    d.vendorId = row.int64(9);
-    d.productId = row.int64(10);
-    d.serialNumber = row.text(11);
-    d.vendorName = row.text(12);
-    d.productName = row.text(13);
-    d.right = row.int64(14);
-    d.userDescription = row.text(15);
-    d.type = row.int64(16);
-    d.connected = row.int64(17) != 0;
-    d.capacity = row.int64(18);
-    d.mountPath = row.text(19);
-    d.column20 = row.int64(20);
-    d.column21 = row.text(21);
-    d.lastConnected = row.text(22);
+    readDevice(row, &d);
     return d;
 }
 
@@ -79,6 +86,9 @@ ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
     // service reads. NORMAL keeps every commit across a crash of the process.
     m_db->exec("PRAGMA journal_mode = WAL");
     m_db->exec("PRAGMA synchronous = NORMAL");
+    // The log's indexes are large: a bigger page cache keeps inserts into them fast.
+    m_db->exec("PRAGMA cache_size = -65536");
+    m_db->exec("PRAGMA mmap_size = 1073741824");
     createSchema();
     m_log = std::make_unique<ActivityLog>(*m_db, logIndexSpacing);
 }
@@ -251,6 +261,21 @@ std::vector<DeviceRecord> ServiceStore::devices()
     });
 }
 
+void ServiceStore::forEachDevice(const std::function<void(const DeviceRecord &)> &visit)
+{
+    read([&] {
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        DeviceRecord device;
+        while (select.step()) {
+            readDevice(select, &device);
+            visit(device);
+        }
+        select.reset();
+        return true;
+    });
+}
+
 std::optional<DeviceRecord> ServiceStore::device(int64_t id)
 {
     return read([&] {
@@ -342,12 +367,17 @@ std::vector<int64_t> ServiceStore::addLogRecords(const std::vector<LogRecord> &e
         ids.reserve(entries.size());
         auto &select =
             m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+        std::map<int64_t, DeviceRecord> devices;
         for (const LogRecord &entry : entries) {
-            select.reset().bind(1, entry.deviceId);
-            if (!select.step())
-                throw StoreError("no device with id " + std::to_string(entry.deviceId));
-            const DeviceRecord device = readDevice(select);
-            select.reset();
+            auto found = devices.find(entry.deviceId);
+            if (found == devices.end()) {
+                select.reset().bind(1, entry.deviceId);
+                if (!select.step())
+                    throw StoreError("no device with id " + std::to_string(entry.deviceId));
+                found = devices.emplace(entry.deviceId, readDevice(select)).first;
+                select.reset();
+            }
+            const DeviceRecord &device = found->second;
 
             LogRecord record = entry;
             if (record.eventTime.empty())

@@ -58,6 +58,8 @@ public:
 
     // Devices, in id order.
     std::vector<DeviceRecord> devices();
+    // The same, one at a time (the store is locked meanwhile: keep the visitor short).
+    void forEachDevice(const std::function<void(const DeviceRecord &)> &visit);
     std::optional<DeviceRecord> device(int64_t id);
     int64_t addDevice(const DeviceRecord &device);
     // Replaces every column of the device with device.id; false when there is none.

@@ -97,6 +97,16 @@ int SqliteDatabase::Statement::columnCount() const
     return sqlite3_column_count(m_stmt);
 }
 
+void SqliteDatabase::Statement::text(int column, std::string *value) const
+{
+    const void *data = sqlite3_column_blob(m_stmt, column);
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (!data || size <= 0)
+        value->clear();
+    else
+        value->assign(static_cast<const char *>(data), static_cast<size_t>(size));
+}
+
 bool SqliteDatabase::Statement::isNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
@@ -127,9 +137,9 @@ void SqliteDatabase::Transaction::commit()
 
 SqliteDatabase::SqliteDatabase(const std::string &path)
 {
-    const int rc = sqlite3_open_v2(
-        path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-        nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = std::string("cannot open ") + path + ": " +
                                     (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));

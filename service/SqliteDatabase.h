@@ -21,7 +21,8 @@ private:
 };
 
 // One SQLite connection with a cache of prepared statements. Values only ever reach SQL
-// through bind(); statement texts are the store's own constants.
+// through bind(); statement texts are the store's own constants. Not thread-safe by itself:
+// its owner serialises all use of it.
 class SqliteDatabase
 {
 public:
@@ -47,6 +48,8 @@ public:
 
         int64_t int64(int column) const;
         std::string text(int column) const;
+        // The same into an existing string, reusing its storage.
+        void text(int column, std::string *value) const;
         bool isNull(int column) const;
         int columnCount() const;
 

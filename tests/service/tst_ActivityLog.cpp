@@ -57,31 +57,26 @@ std::vector<LogRecord> allRecords(const std::string &dbPath)
 }
 
 // The ids of the whole filtered log in one order, by sorting it.
-std::vector<int64_t> referenceOrder(std::vector<LogRecord> records, const LogFilter &filter)
+std::vector<int64_t> referenceOrder(const std::vector<LogRecord> &records, const LogFilter &filter)
 {
-    if (filter.since)
-        records.erase(
-            std::remove_if(records.begin(), records.end(),
-                           [&](const LogRecord &r) { return r.eventTime < *filter.since; }),
-            records.end());
     const LogOrder &order = LogOrder::get(filter.order);
-    std::sort(records.begin(), records.end(), [&](const LogRecord &a, const LogRecord &b) {
-        return filter.descending ? order.keyOf(b) < order.keyOf(a)
-                                 : order.keyOf(a) < order.keyOf(b);
-    });
-    std::vector<int64_t> ids;
+    std::vector<LogOrder::Key> keys;
     for (const LogRecord &r : records)
-        ids.push_back(r.id);
+        if (!filter.since || r.eventTime >= *filter.since)
+            keys.push_back(order.keyOf(r));
+    std::sort(keys.begin(), keys.end());
+    if (filter.descending)
+        std::reverse(keys.begin(), keys.end());
+    std::vector<int64_t> ids;
+    for (const LogOrder::Key &key : keys)
+        ids.push_back(std::get<int64_t>(key.back()));
     return ids;
 }
 
-class ActivityLogTest : public testing::Test
+class LogFixture
 {
 protected:
-    // A tiny spacing, so a few hundred entries exercise every path of the position index.
-    static const int64_t Spacing = 4;
-
-    ActivityLogTest() : store(dir.file("service.db"), Spacing)
+    explicit LogFixture(int64_t spacing) : spacing(spacing), store(dir.file("service.db"), spacing)
     {
         store.setClock([this] { return now; });
         const char *names[][4] = {{"SanDisk", "Cruzer", "USB Mass Storage", ""},
@@ -152,6 +147,7 @@ protected:
         }
     }
 
+    const int64_t spacing;
     TempDir dir;
     ServiceStore store;
     std::vector<int64_t> devices;
@@ -159,7 +155,23 @@ protected:
     std::time_t now = localMoment(2026, 3, 10, 12);
 };
 
-TEST_F(ActivityLogTest, WindowsFollowEveryKindOfChange)
+class ActivityLogTest : public LogFixture, public testing::Test
+{
+protected:
+    ActivityLogTest() : LogFixture(4) {}
+};
+
+// Checkpoints every entry, every few entries (so a few hundred entries exercise every path
+// of the position index), and the spacing the service uses.
+class LogWindows : public LogFixture, public testing::TestWithParam<int64_t>
+{
+protected:
+    LogWindows() : LogFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Spacing, LogWindows, testing::Values(1, 4, 1024));
+
+TEST_P(LogWindows, FollowEveryKindOfChange)
 {
     std::vector<LogRecord> batch;
     for (int i = 0; i < 400; ++i)
@@ -188,7 +200,7 @@ TEST_F(ActivityLogTest, WindowsFollowEveryKindOfChange)
 
     // Another connection writes (the companion command): the first one notices.
     {
-        ServiceStore other(dir.file("service.db"), Spacing);
+        ServiceStore other(dir.file("service.db"), spacing);
         for (int i = 0; i < 30; ++i)
             other.addLogRecord(randomEntry());
     }
