@@ -117,7 +117,8 @@ Service &logService()
         for (int i = 0; i < 200; ++i)
             ids.push_back(s->store->addDevice(device(i)));
         const std::time_t base = 1767225600; // 2026-01-01
-        const int total = std::getenv("ORV_BENCH_LOG") ? std::atoi(std::getenv("ORV_BENCH_LOG")) : 1000000;
+        const int total =
+            std::getenv("ORV_BENCH_LOG") ? std::atoi(std::getenv("ORV_BENCH_LOG")) : 1000000;
         const int batch = 100000;
         static const char *users[] = {"alice", "bob", "carol", "dave", "erin"};
         for (int done = 0; done < total;) {

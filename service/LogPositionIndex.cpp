@@ -67,16 +67,17 @@ void LogPositionIndex::ensureBuilt()
     m_total = 0;
     std::vector<Checkpoint> checkpoints;
     // Hop from checkpoint to checkpoint: SQLite skips the entries in between itself.
-    const LogOrder::Key *from = nullptr;
     for (int64_t position = 0;; position += m_spacing) {
+        // A copy: the visitor below grows the vector the key would point into.
+        const LogOrder::Key from = checkpoints.empty() ? LogOrder::Key() : checkpoints.back().key;
         bool found = false;
-        scan(false, from, from ? m_spacing : 0, 1, [&](SqliteDatabase::Statement &row) {
-            checkpoints.push_back({readKey(row), position});
-            found = true;
-        });
+        scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
+             [&](SqliteDatabase::Statement &row) {
+                 checkpoints.push_back({readKey(row), position});
+                 found = true;
+             });
         if (!found)
             break;
-        from = &checkpoints.back().key;
     }
     int64_t total = 0;
     if (!checkpoints.empty()) {
@@ -106,19 +107,18 @@ bool LogPositionIndex::splitGap(size_t gap)
     std::vector<Checkpoint> added;
     // New checkpoints every spacing entries from the one before the gap (or the start),
     // keeping clear of the one after it.
-    const LogOrder::Key *from = gap == 0 ? nullptr : &m_checkpoints[gap - 1].key;
-    int64_t skip = gap == 0 ? 0 : m_spacing;
+    LogOrder::Key from = gap == 0 ? LogOrder::Key() : m_checkpoints[gap - 1].key;
     for (int64_t position = gap == 0 ? 0 : lower + m_spacing; position <= lower + size;
          position += m_spacing) {
         bool found = false;
-        scan(false, from, skip, 1, [&](SqliteDatabase::Statement &row) {
-            added.push_back({readKey(row), position});
-            found = true;
-        });
+        scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
+             [&](SqliteDatabase::Statement &row) {
+                 added.push_back({readKey(row), position});
+                 found = true;
+             });
         if (!found)
             break;
-        from = &added.back().key;
-        skip = m_spacing;
+        from = added.back().key;
     }
     m_checkpoints.insert(m_checkpoints.begin() + static_cast<std::ptrdiff_t>(gap),
                          std::make_move_iterator(added.begin()),

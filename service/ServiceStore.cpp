@@ -88,7 +88,6 @@ ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
     m_db->exec("PRAGMA synchronous = NORMAL");
     // The log's indexes are large: a bigger page cache keeps inserts into them fast.
     m_db->exec("PRAGMA cache_size = -65536");
-    m_db->exec("PRAGMA mmap_size = 1073741824");
     createSchema();
     m_log = std::make_unique<ActivityLog>(*m_db, logIndexSpacing);
 }

@@ -70,6 +70,9 @@ int main(int argc, char **argv)
             return 1;
         }
         ServiceStore store(db);
+        // Walk the log's time order once now, so the applications' first count (the status
+        // header) is answered at once.
+        const int64_t entries = store.logCount(LogFilter());
         RequestHandler handler(store);
         ServiceServer server(
             [&handler](const std::string &request) { return handler.handle(request); }, options);
@@ -78,8 +81,8 @@ int main(int argc, char **argv)
             std::cerr << "orv-service: " << error << "\n";
             return 1;
         }
-        std::cerr << "orv-service: listening on " << server.path() << ", database " << db
-                  << std::endl;
+        std::cerr << "orv-service: listening on " << server.path() << ", database " << db << " ("
+                  << entries << " log entries)" << std::endl;
 
         int signal = 0;
         sigwait(&stopSignals, &signal);
