@@ -108,44 +108,48 @@ DeviceRecord device(int i)
     return d;
 }
 
+void seedLog(Service *s)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 200; ++i)
+        ids.push_back(s->store->addDevice(device(i)));
+    const std::time_t base = 1767225600; // 2026-01-01
+    // ORV_BENCH_LOG: a smaller log, for a quick look.
+    const int64_t total =
+        std::getenv("ORV_BENCH_LOG") ? std::atoll(std::getenv("ORV_BENCH_LOG")) : 1000000;
+    const int64_t batch = 100000;
+    static const char *users[] = {"alice", "bob", "carol", "dave", "erin"};
+    for (int64_t done = 0; done < total;) {
+        std::vector<LogRecord> entries;
+        entries.reserve(batch);
+        for (int64_t i = 0; i < batch && done < total; ++i, ++done) {
+            LogRecord e;
+            e.deviceId = ids[static_cast<size_t>(done * 7919) % ids.size()];
+            e.eventTime = s->store->localTime(base + done * 30);
+            e.eventType = 1 + done % 9;
+            e.userName = users[done % 5];
+            if (e.eventType >= 5)
+                e.fileName = "/media/user/STICK/docs/file" + std::to_string(done % 5000) + ".txt";
+            entries.push_back(std::move(e));
+        }
+        s->store->addLogRecords(entries);
+    }
+    std::cerr << "seeded " << total << " log entries in "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                  started)
+                     .count()
+              << " s" << std::endl;
+    s->start();
+}
+
+// Function-local statics: built on first use, removed (folder and socket) at exit.
 Service &logService()
 {
-    static Service *service = [] {
-        auto *s = new Service("log");
-        const auto started = std::chrono::steady_clock::now();
-        std::vector<int64_t> ids;
-        for (int i = 0; i < 200; ++i)
-            ids.push_back(s->store->addDevice(device(i)));
-        const std::time_t base = 1767225600; // 2026-01-01
-        const int total =
-            std::getenv("ORV_BENCH_LOG") ? std::atoi(std::getenv("ORV_BENCH_LOG")) : 1000000;
-        const int batch = 100000;
-        static const char *users[] = {"alice", "bob", "carol", "dave", "erin"};
-        for (int done = 0; done < total;) {
-            std::vector<LogRecord> entries;
-            entries.reserve(batch);
-            for (int i = 0; i < batch; ++i, ++done) {
-                LogRecord e;
-                e.deviceId = ids[static_cast<size_t>(done * 7919) % ids.size()];
-                e.eventTime = s->store->localTime(base + done * 30);
-                e.eventType = 1 + done % 9;
-                e.userName = users[done % 5];
-                if (e.eventType >= 5)
-                    e.fileName =
-                        "/media/user/STICK/docs/file" + std::to_string(done % 5000) + ".txt";
-                entries.push_back(std::move(e));
-            }
-            s->store->addLogRecords(entries);
-        }
-        std::cerr << "seeded 1,000,000 log entries in "
-                  << std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::steady_clock::now() - started)
-                         .count()
-                  << " s" << std::endl;
-        s->start();
-        return s;
-    }();
-    return *service;
+    static Service service("log");
+    static const bool seeded = (seedLog(&service), true);
+    (void)seeded;
+    return service;
 }
 
 const char *orders[] = {"", "ORDER:dl.event_time ASC",
@@ -199,14 +203,15 @@ BENCHMARK(BM_LogWindowAfterExternalChange)
 
 Service &listService()
 {
-    static Service *service = [] {
-        auto *s = new Service("list");
+    static Service service("list");
+    static const bool filled = [] {
         for (int i = 0; i < 10000; ++i)
-            s->store->addDevice(device(i));
-        s->start();
-        return s;
+            service.store->addDevice(device(i));
+        service.start();
+        return true;
     }();
-    return *service;
+    (void)filled;
+    return service;
 }
 
 void BM_ListAll(benchmark::State &state)
