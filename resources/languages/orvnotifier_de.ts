@@ -3,5 +3,36 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name>OrvVelmoNotifier</name>
+    <message>
+        <location filename="../../notifier/OrvVelmoNotifier.cpp" line="+59"/>
+        <location line="+9"/>
+        <source>Orvane Velmo</source>
+        <translation>Orvane Velmo</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Security Warning - %1</source>
+        <translation>Sicherheitswarnung - %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>An unauthorized device was connected to this PC. Remove the device now or contact the PCs administrator for authorization.</source>
+        <translation>Ein nicht autorisiertes Gerät wurde mit diesem PC verbunden. Entfernen Sie das Gerät jetzt oder bitten Sie den Administrator des PCs um eine Freigabe.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Restart needed</source>
+        <translation>Neustart erforderlich</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 detected that you need to restart your system for the latest device rights to be applied.</source>
+        <translation>%1 hat festgestellt, dass Sie Ihr System neu starten müssen, damit die neuesten Geräterechte angewendet werden.</translation>
+    </message>
 </context>
 </TS>

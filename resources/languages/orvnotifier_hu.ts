@@ -1,4 +1,38 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="hu_HU">
+<context>
+    <name>OrvVelmoNotifier</name>
+    <message>
+        <location filename="../../notifier/OrvVelmoNotifier.cpp" line="+59"/>
+        <location line="+9"/>
+        <source>Orvane Velmo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Security Warning - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>An unauthorized device was connected to this PC. Remove the device now or contact the PCs administrator for authorization.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Restart needed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 detected that you need to restart your system for the latest device rights to be applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

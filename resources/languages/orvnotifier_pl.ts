@@ -3,5 +3,36 @@
 <TS version="2.1" language="pl_PL">
 <context>
     <name>OrvVelmoNotifier</name>
+    <message>
+        <location filename="../../notifier/OrvVelmoNotifier.cpp" line="+59"/>
+        <location line="+9"/>
+        <source>Orvane Velmo</source>
+        <translation>Orvane Velmo</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Exit</source>
+        <translation>Zakończ</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Security Warning - %1</source>
+        <translation>Ostrzeżenie o zabezpieczeniach - %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>An unauthorized device was connected to this PC. Remove the device now or contact the PCs administrator for authorization.</source>
+        <translation>Do tego komputera podłączono nieautoryzowane urządzenie. Odłącz je teraz lub poproś administratora komputera o autoryzację.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Restart needed</source>
+        <translation>Wymagane ponowne uruchomienie</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 detected that you need to restart your system for the latest device rights to be applied.</source>
+        <translation>%1 wykrył, że należy ponownie uruchomić system, aby zastosować najnowsze uprawnienia urządzeń.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,5 @@
+#include "TrayIcon.h"
+
+TrayIcon::TrayIcon(QObject *parent) : QObject(parent) {}
+
+TrayIcon::~TrayIcon() = default;
