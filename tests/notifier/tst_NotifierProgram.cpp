@@ -115,6 +115,7 @@ void TestNotifierProgram::init()
     QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_work->filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    PeerMessageReceiver::removeStaleSocket(notifierPath()); // left by an earlier run that crashed
     QVERIFY2(!QFile::exists(notifierPath()), "a notifier is already listening for this user");
 }
 
