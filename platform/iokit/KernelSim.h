@@ -1,0 +1,38 @@
+#pragma once
+
+// Control of the simulated kernel, for hosts and tests (not for kernel code).
+//
+//   iokitsim::boot();                     // registry root, "IOResources", the stand-in drivers
+//   ... load drivers (DriverCatalogue), plug devices (SimHardware.h) ...
+//   iokitsim::waitIdle();                 // until matching and termination have settled
+//   iokitsim::shutdown();                 // terminates everything and stops the threads
+//
+// Every timed wait of the framework (waitForMatchingService, waitQuiet) is multiplied by the
+// time scale: ORV_IOKIT_TIME_SCALE in the environment, or setTimeScale(). Drivers keep their
+// real timeouts; tests run them at a fraction.
+
+#include <cstdint>
+#include <vector>
+
+namespace iokitsim {
+
+void boot();
+void shutdown();
+bool isBooted();
+
+// Waits until no matching or termination work is queued or running. False on timeout.
+bool waitIdle(unsigned timeoutMs = 20000);
+
+void setTimeScale(double scale);
+double timeScale();
+
+// The next `count` allocations of the named class fail (new gives null; for OSSymbol, the
+// lookup fails too). "kernelAlloc" names kernel heap buffers. count 0 clears the class.
+void failAllocations(const char *className, unsigned count);
+void clearAllocationFailures();
+
+// The timeouts (nanoseconds, before scaling) that timed waits were asked for, oldest first.
+std::vector<uint64_t> requestedWaits();
+void clearRequestedWaits();
+
+} // namespace iokitsim
