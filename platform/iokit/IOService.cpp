@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct IOService::Private
     std::vector<IOService *> clients;
     bool inactive = false;
     bool registered = false;
+    std::list<IOService *>::iterator registration; // valid while registered
     bool started = false;
     int matchingActive = 0;
     UInt32 busy = 0;
@@ -64,7 +66,7 @@ struct Globals
     IOService *resources = nullptr;
     bool booted = false;
     // Guarded by the registry mutex; each holds a reference.
-    std::vector<IOService *> registered;
+    std::list<IOService *> registered;
     // Guarded by catalogueMutex; each holds a reference.
     std::mutex catalogueMutex;
     std::vector<OSDictionary *> personalities;
@@ -454,7 +456,7 @@ void IOService::registerService(IOOptionBits)
             return;
         m_service->registered = true;
         retain();
-        globals().registered.push_back(this);
+        m_service->registration = globals().registered.insert(globals().registered.end(), this);
     }
     registryChanged().notify_all();
     adjustBusy(1); // until this service's matching has run
@@ -632,12 +634,12 @@ bool IOService::terminate(IOOptionBits options)
                 }
             }
         }
-        auto &registered = globals().registered;
         for (IOService *victim : victims) {
             victim->retain(); // for the termination job
-            auto found = std::find(registered.begin(), registered.end(), victim);
-            if (found != registered.end()) {
-                registered.erase(found);
+            Private &v = *victim->m_service;
+            if (v.registered && v.registration != globals().registered.end()) {
+                globals().registered.erase(v.registration);
+                v.registration = globals().registered.end();
                 unregistered.push_back(victim);
             }
         }
@@ -1007,8 +1009,8 @@ void boot()
     detail::Globals &g = detail::globals();
     if (g.booted)
         return;
-    OSBoolean::withBoolean(true)
-        ->release(); // make the shared values before any test fails allocations
+    // The shared truth values are made now, before any test makes allocations fail.
+    OSBoolean::withBoolean(true)->release();
     IOService *root = new IOService;
     root->init();
     root->setName("Root");
@@ -1060,8 +1062,7 @@ void shutdown()
     IOService *root = g.root;
     {
         std::lock_guard<std::mutex> lock(registryMutex());
-        g.registered.erase(std::remove(g.registered.begin(), g.registered.end(), root),
-                           g.registered.end());
+        g.registered.remove(root);
         Access::of(root).inactive = true;
     }
     root->release(); // the registration's reference

@@ -60,7 +60,9 @@ class IOService : public IORegistryEntry
     // Class ("IOProviderClass"), name ("IONameMatch") and properties ("IOPropertyMatch").
     bool matchesDictionary(const OSDictionary *matching) const;
 
-    // Termination.
+    // Termination. With kIOServiceSynchronous the caller waits until stop and detach have
+    // run, except on the termination thread itself or inside a probe or start (where waiting
+    // could wait for itself); false when the service is already terminating.
     virtual bool terminate(IOOptionBits options = 0);
     virtual bool requestTerminate(IOService *provider, IOOptionBits options);
     virtual bool willTerminate(IOService *provider, IOOptionBits options);

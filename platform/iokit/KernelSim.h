@@ -26,9 +26,10 @@ bool waitIdle(unsigned timeoutMs = 20000);
 void setTimeScale(double scale);
 double timeScale();
 
-// The next `count` allocations of the named class fail (new gives null; for OSSymbol, the
-// lookup fails too). "kernelAlloc" names kernel heap buffers. count 0 clears the class.
-void failAllocations(const char *className, unsigned count);
+// After `skip` more allocations of the named class succeed, the next `count` fail (new gives
+// null; for OSSymbol, the lookup fails too). "kernelAlloc" names kernel heap buffers.
+// count 0 clears the class.
+void failAllocations(const char *className, unsigned count, unsigned skip = 0);
 void clearAllocationFailures();
 
 // The timeouts (nanoseconds, before scaling) that timed waits were asked for, oldest first.

@@ -13,10 +13,21 @@ class OSCollection : public OSObject
     // The object an iterator meets at `index` (a key for a dictionary), or null past the end.
     virtual OSObject *iteratorObjectAt(unsigned int index) const;
     unsigned int getUpdateStamp() const { return m_updateStamp; }
+    // The objects an iterator meets, when the collection keeps them in one array (else null);
+    // iterators read them directly.
+    OSObject *const *iteratorArray() const { return m_array; }
+    unsigned int iteratorArrayCount() const { return m_arrayCount; }
 
 protected:
-    void haveUpdated() { ++m_updateStamp; }
+    void haveUpdated(OSObject *const *array = nullptr, unsigned int count = 0)
+    {
+        ++m_updateStamp;
+        m_array = array;
+        m_arrayCount = count;
+    }
 
 private:
     unsigned int m_updateStamp = 0;
+    OSObject *const *m_array = nullptr;
+    unsigned int m_arrayCount = 0;
 };

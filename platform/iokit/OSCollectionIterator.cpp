@@ -45,21 +45,6 @@ void OSCollectionIterator::reset()
         m_stamp = m_collection->getUpdateStamp();
 }
 
-bool OSCollectionIterator::isValid() const
-{
-    return m_collection && m_stamp == m_collection->getUpdateStamp();
-}
-
-OSObject *OSCollectionIterator::getNextObject()
-{
-    if (!isValid())
-        return nullptr;
-    OSObject *object = m_collection->iteratorObjectAt(m_index);
-    if (object)
-        ++m_index;
-    return object;
-}
-
 void OSCollectionIterator::free()
 {
     if (m_collection)

@@ -17,15 +17,6 @@ OSMetaClass::OSMetaClass(const char *className, const OSMetaClass *superClass, A
     gAllMetaClasses = this;
 }
 
-bool OSMetaClass::isSubclassOf(const OSMetaClass *other) const
-{
-    for (const OSMetaClass *meta = this; meta; meta = meta->m_superClass) {
-        if (meta == other)
-            return true;
-    }
-    return false;
-}
-
 bool OSMetaClass::isSubclassOf(const char *className) const
 {
     if (!className)

@@ -22,7 +22,14 @@ public:
     const char *getClassName() const { return m_className; }
     const OSMetaClass *getSuperClass() const { return m_superClass; }
     // True when this class is `other` or derives from it.
-    bool isSubclassOf(const OSMetaClass *other) const;
+    bool isSubclassOf(const OSMetaClass *other) const
+    {
+        for (const OSMetaClass *meta = this; meta; meta = meta->m_superClass) {
+            if (meta == other)
+                return true;
+        }
+        return false;
+    }
     bool isSubclassOf(const char *className) const;
     // A new, uninitialised instance, or null.
     OSObject *alloc() const;

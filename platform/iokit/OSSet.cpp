@@ -52,7 +52,7 @@ bool OSSet::setObject(const OSObject *object)
         return true;
     object->retain();
     m_storage->order.push_back(const_cast<OSObject *>(object));
-    haveUpdated();
+    haveUpdated(m_storage->order.data(), static_cast<unsigned int>(m_storage->order.size()));
     return true;
 }
 
@@ -62,7 +62,7 @@ void OSSet::removeObject(const OSObject *object)
         return;
     auto &order = m_storage->order;
     order.erase(std::find(order.begin(), order.end(), object));
-    haveUpdated();
+    haveUpdated(m_storage->order.data(), static_cast<unsigned int>(m_storage->order.size()));
     object->release();
 }
 
@@ -83,7 +83,7 @@ void OSSet::flushCollection()
     std::vector<OSObject *> order;
     order.swap(m_storage->order);
     m_storage->members.clear();
-    haveUpdated();
+    haveUpdated(m_storage->order.data(), static_cast<unsigned int>(m_storage->order.size()));
     for (OSObject *object : order)
         object->release();
 }

@@ -29,11 +29,6 @@ bool OSString::initWithCString(const char *text)
     return true;
 }
 
-const char *OSString::getCStringNoCopy() const
-{
-    return m_text ? m_text : "";
-}
-
 unsigned int OSString::getLength() const
 {
     return m_length;

@@ -10,7 +10,7 @@ class OSString : public OSObject
     static OSString *withCString(const char *text);
 
     virtual bool initWithCString(const char *text);
-    const char *getCStringNoCopy() const;
+    const char *getCStringNoCopy() const { return m_text ? m_text : ""; }
     unsigned int getLength() const;
     bool isEqualTo(const char *text) const;
     // Equal text when the other object is a string.

@@ -50,7 +50,12 @@ struct Runtime
     std::vector<uint64_t> requestedWaits;
 
     std::mutex failMutex;
-    std::map<std::string, unsigned> failures;
+    struct Failure
+    {
+        unsigned skip;
+        unsigned count;
+    };
+    std::map<std::string, Failure> failures;
     std::atomic<bool> anyFailures{false};
 };
 
@@ -112,7 +117,11 @@ bool shouldFailAllocation(const char *className)
     auto found = r.failures.find(className);
     if (found == r.failures.end())
         return false;
-    if (--found->second == 0)
+    if (found->second.skip) {
+        --found->second.skip;
+        return false;
+    }
+    if (--found->second.count == 0)
         r.failures.erase(found);
     if (r.failures.empty())
         r.anyFailures.store(false, std::memory_order_release);
@@ -245,14 +254,14 @@ bool waitIdle(unsigned timeoutMs)
                              [&] { return r.pendingWork == 0; });
 }
 
-void failAllocations(const char *className, unsigned count)
+void failAllocations(const char *className, unsigned count, unsigned skip)
 {
     detail::Runtime &r = detail::rt();
     std::lock_guard<std::mutex> lock(r.failMutex);
     if (count == 0)
         r.failures.erase(className);
     else
-        r.failures[className] = count;
+        r.failures[className] = {skip, count};
     r.anyFailures.store(!r.failures.empty(), std::memory_order_release);
 }
 
