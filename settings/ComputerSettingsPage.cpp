@@ -1,0 +1,16 @@
+#include "ComputerSettingsPage.h"
+
+#include <QEvent>
+
+ComputerSettingsPage::ComputerSettingsPage(QWidget *parent) : QWidget(parent) {}
+
+void ComputerSettingsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit widgetShown(tr("General Settings"));
+}
+
+void ComputerSettingsPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+}

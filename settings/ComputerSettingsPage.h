@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+// The general settings page: file tracing, password, language, notifier.
+class ComputerSettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ComputerSettingsPage(QWidget *parent = nullptr);
+signals:
+    void widgetShown(QString locationString);
+    void languageChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+};

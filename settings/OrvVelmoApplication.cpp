@@ -1,0 +1,130 @@
+#include "OrvVelmoApplication.h"
+
+#include "LoginDialog.h"
+#include "OrvConstants.h"
+#include "OrvVelmoDialog.h"
+#include "PasswordStore.h"
+#include "ServiceClient.h"
+#include "ServiceSettings.h"
+#include "StyleSheetResource.h"
+#include "TipsDialog.h"
+#include "Translators.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
+
+OrvVelmoApplication *gApplication = nullptr;
+
+const char *const OrvVelmoApplication::FontRules = "QWidget {font: 13pt;}QGroupBox {font: 13pt;}";
+
+OrvVelmoApplication::OrvVelmoApplication(const QString &id, int &argc, char **argv)
+    : SingleApplication(id, argc, argv), m_languagesPath(QStringLiteral(":/resources/languages")),
+      m_translationPrefix(QStringLiteral("orvvelmo"))
+{
+    setLanguage(LANGUAGE_EN);
+}
+
+OrvVelmoApplication::~OrvVelmoApplication()
+{
+    delete m_mainDialog;
+}
+
+void OrvVelmoApplication::setLanguage(const QString &code)
+{
+    qDebug() << "ORV Velmo Setting language to:   " << code;
+    if (code == m_language)
+        return;
+    loadTranslators(code, m_translationPrefix);
+    m_language = code;
+}
+
+QStringList OrvVelmoApplication::availableLanguages() const
+{
+    const QDir dir(m_languagesPath);
+    qDebug() << "dirPath: " << dir.absolutePath();
+
+    QStringList codes(LANGUAGE_EN);
+    const QStringList files =
+        dir.entryList(QStringList(m_translationPrefix + QStringLiteral("_*.qm")),
+                      QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &file : files) {
+        const QString baseName = QFileInfo(file).baseName();
+        const QString code = baseName.split(QLatin1Char('_'), Qt::KeepEmptyParts).last();
+        qDebug() << "Language: " << code;
+        codes << code;
+    }
+    return codes;
+}
+
+QString OrvVelmoApplication::languageCodeForName(const QString &name) const
+{
+    const QStringList codes = availableLanguages();
+    for (const QString &code : codes) {
+        QTranslator translator;
+        (void)translator.load(m_translationPrefix + QLatin1Char('_') + code, m_languagesPath);
+        if (translator.translate("ComputerSettingsPage", "English") == name)
+            return code;
+    }
+    return LANGUAGE_EN;
+}
+
+OrvVelmoApplication::CommandLine
+OrvVelmoApplication::parseCommandLine(const QList<QByteArray> &arguments)
+{
+    CommandLine result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &argument = arguments.at(i);
+        qDebug() << QString::fromLocal8Bit(argument);
+        if (argument == "-firstTime") {
+            result.firstTime = true;
+        } else if (argument == "-isUpgrade" && i + 1 < arguments.size() &&
+                   arguments.at(i + 1).size() > 10) {
+            // Only an installer's upgrade run passes a long token after the switch.
+            result.upgrade = true;
+        }
+    }
+    return result;
+}
+
+bool OrvVelmoApplication::init(int argc, char **argv)
+{
+    setLanguage(ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString());
+
+    setStyleSheet(
+        StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")));
+    setStyleSheet(styleSheet() + QLatin1String(FontRules));
+
+    if (isRunning()) {
+        qDebug() << "Application already running: EXITING";
+        // The running window never answers, so this always ends in a no-response line.
+        ServiceClient(L"settings-console").sendRequest(MESSAGE_ACTIVATE);
+        return false;
+    }
+
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments);
+
+    if (commandLine.upgrade) {
+        qDebug() << "Is upgrade: return!";
+        return false;
+    }
+
+    if (!PasswordStore::instance().isPasswordEmpty()) {
+        LoginDialog login(nullptr);
+        if (login.exec() == QDialog::Rejected)
+            return false;
+    }
+
+    if (commandLine.firstTime) {
+        TipsDialog tips(nullptr);
+        tips.runFirstTimeSequence();
+        return false;
+    }
+
+    m_mainDialog = new OrvVelmoDialog(nullptr);
+    return m_mainDialog->exec() != 0;
+}
