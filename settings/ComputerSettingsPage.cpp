@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+const char *const ComputerSettingsPage::LanguageNameSource = QT_TR_NOOP("English");
+
 ComputerSettingsPage::ComputerSettingsPage(QWidget *parent) : QWidget(parent) {}
 
 void ComputerSettingsPage::showEvent(QShowEvent *event)

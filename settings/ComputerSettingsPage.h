@@ -9,6 +9,10 @@ class ComputerSettingsPage : public QWidget
 
 public:
     explicit ComputerSettingsPage(QWidget *parent = nullptr);
+
+    // Each translation carries its language's own name under this text: the language list
+    // reads it from the translation files.
+    static const char *const LanguageNameSource;
 signals:
     void widgetShown(QString locationString);
     void languageChanged();

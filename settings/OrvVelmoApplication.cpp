@@ -114,6 +114,7 @@ bool OrvVelmoApplication::init(int argc, char **argv)
     }
 
     if (!PasswordStore::instance().isPasswordEmpty()) {
+        qDebug() << "Application password set: asking for it";
         LoginDialog login(nullptr);
         if (login.exec() == QDialog::Rejected)
             return false;

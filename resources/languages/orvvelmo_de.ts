@@ -2,10 +2,196 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+</context>
+<context>
     <name>ComputerSettingsPage</name>
     <message>
         <source>English</source>
         <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Allgemeine Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceClassesPage</name>
+    <message>
+        <source>Edit Device Type Rights</source>
+        <translation>Rechte der Gerätetypen bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesPage</name>
+    <message>
+        <source>Edit Device Rights</source>
+        <translation>Geräterechte bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>This application is password protected.</source>
+        <translation>Diese Anwendung ist kennwortgeschützt.</translation>
+    </message>
+    <message>
+        <source>Enter password:</source>
+        <translation>Kennwort eingeben:</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;s&quot;&gt;Password hint&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;s&quot;&gt;Kennworthinweis&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Error: Incorrect password</source>
+        <translation>Fehler: Falsches Kennwort</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No hint defined!</source>
+        <translation>Kein Hinweis festgelegt!</translation>
+    </message>
+</context>
+<context>
+    <name>LogsReportPage</name>
+    <message>
+        <source>Raw Logging</source>
+        <translation>Protokoll</translation>
+    </message>
+</context>
+<context>
+    <name>OrvFarlanePage</name>
+    <message>
+        <source>Orvane Farlane</source>
+        <translation>Orvane Farlane</translation>
+    </message>
+</context>
+<context>
+    <name>OrvVelmoDialog</name>
+    <message>
+        <source>Orvane Velmo</source>
+        <translation>Orvane Velmo</translation>
+    </message>
+    <message>
+        <source>Protection Status</source>
+        <translation>Schutzstatus</translation>
+    </message>
+    <message>
+        <source>Threats prevented</source>
+        <translation>Abgewehrte Bedrohungen</translation>
+    </message>
+    <message>
+        <source>Ports blocked</source>
+        <translation>Gesperrte Anschlüsse</translation>
+    </message>
+    <message>
+        <source>Devices blocked</source>
+        <translation>Gesperrte Geräte</translation>
+    </message>
+    <message>
+        <source>Devices allowed</source>
+        <translation>Zugelassene Geräte</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Device Types</source>
+        <translation>Gerätetypen</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Allgemeine Einstellungen</translation>
+    </message>
+    <message>
+        <source>Logs Report</source>
+        <translation>Protokollbericht</translation>
+    </message>
+    <message>
+        <source>Alerts Settings</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About ORV Velmo</source>
+        <translation>Über ORV Velmo</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Farlane</source>
+        <translation>Farlane</translation>
+    </message>
+    <message>
+        <source>Rights</source>
+        <translation>Rechte</translation>
+    </message>
+    <message>
+        <source>Reports and Analysis</source>
+        <translation>Berichte und Analyse</translation>
+    </message>
+    <message>
+        <source>E-mail Alerts</source>
+        <translation>E-Mail-Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Device Control Enabled</source>
+        <translation>Gerätekontrolle aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>SystemAlertsPage</name>
+    <message>
+        <source>E-mail Alerts</source>
+        <translation>E-Mail-Benachrichtigungen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePage</name>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisierung</translation>
     </message>
 </context>
 </TS>

@@ -2,10 +2,196 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+</context>
+<context>
     <name>ComputerSettingsPage</name>
     <message>
         <source>English</source>
         <translation>Français</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Paramètres généraux</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceClassesPage</name>
+    <message>
+        <source>Edit Device Type Rights</source>
+        <translation>Modifier les droits des types de périphériques</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesPage</name>
+    <message>
+        <source>Edit Device Rights</source>
+        <translation>Modifier les droits des périphériques</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Login</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>This application is password protected.</source>
+        <translation>Cette application est protégée par un mot de passe.</translation>
+    </message>
+    <message>
+        <source>Enter password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;s&quot;&gt;Password hint&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;s&quot;&gt;Indice du mot de passe&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Error: Incorrect password</source>
+        <translation>Erreur : mot de passe incorrect</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No hint defined!</source>
+        <translation>Aucun indice défini !</translation>
+    </message>
+</context>
+<context>
+    <name>LogsReportPage</name>
+    <message>
+        <source>Raw Logging</source>
+        <translation>Journal</translation>
+    </message>
+</context>
+<context>
+    <name>OrvFarlanePage</name>
+    <message>
+        <source>Orvane Farlane</source>
+        <translation>Orvane Farlane</translation>
+    </message>
+</context>
+<context>
+    <name>OrvVelmoDialog</name>
+    <message>
+        <source>Orvane Velmo</source>
+        <translation>Orvane Velmo</translation>
+    </message>
+    <message>
+        <source>Protection Status</source>
+        <translation>État de la protection</translation>
+    </message>
+    <message>
+        <source>Threats prevented</source>
+        <translation>Menaces évitées</translation>
+    </message>
+    <message>
+        <source>Ports blocked</source>
+        <translation>Ports bloqués</translation>
+    </message>
+    <message>
+        <source>Devices blocked</source>
+        <translation>Périphériques bloqués</translation>
+    </message>
+    <message>
+        <source>Devices allowed</source>
+        <translation>Périphériques autorisés</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Périphériques</translation>
+    </message>
+    <message>
+        <source>Device Types</source>
+        <translation>Types de périphériques</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Paramètres généraux</translation>
+    </message>
+    <message>
+        <source>Logs Report</source>
+        <translation>Rapport du journal</translation>
+    </message>
+    <message>
+        <source>Alerts Settings</source>
+        <translation>Paramètres des alertes</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>About ORV Velmo</source>
+        <translation>À propos d'ORV Velmo</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Mise à jour</translation>
+    </message>
+    <message>
+        <source>Farlane</source>
+        <translation>Farlane</translation>
+    </message>
+    <message>
+        <source>Rights</source>
+        <translation>Droits</translation>
+    </message>
+    <message>
+        <source>Reports and Analysis</source>
+        <translation>Rapports et analyse</translation>
+    </message>
+    <message>
+        <source>E-mail Alerts</source>
+        <translation>Alertes par e-mail</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Assistance</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Device Control Enabled</source>
+        <translation>Contrôle des périphériques activé</translation>
+    </message>
+</context>
+<context>
+    <name>SystemAlertsPage</name>
+    <message>
+        <source>E-mail Alerts</source>
+        <translation>Alertes par e-mail</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePage</name>
+    <message>
+        <source>Update</source>
+        <translation>Mise à jour</translation>
     </message>
 </context>
 </TS>

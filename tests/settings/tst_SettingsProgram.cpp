@@ -1,0 +1,329 @@
+// The settings program itself, started as a process against a scripted service and against
+// orv-service: the start-up sequence, its exit status on every path, the hand-over to a
+// running instance, and what a run leaves in the service.
+#include "PasswordStore.h"
+#include "ServiceClient.h"
+#include "ServiceSettings.h"
+#include "TestPeer.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const int StartTimeoutMs = 20000;
+
+// One run of the program.
+class ProgramRun
+{
+public:
+    explicit ProgramRun(const QString &runtimeDir)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A private lock folder: only the runs of one test meet each other.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setWorkingDirectory(QStringLiteral(ORV_BIN_DIR));
+    }
+
+    ~ProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral(ORV_SETTINGS_BIN), arguments);
+        return m_process.waitForStarted(5000);
+    }
+
+    bool waitForOutput(const QString &text, int timeoutMs = StartTimeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output().contains(text)) {
+            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return output().contains(text);
+            m_process.waitForReadyRead(100);
+        }
+        return true;
+    }
+
+    // Closes the windows the way a logout or Ctrl-C does.
+    void terminate() { ::kill(pid_t(m_process.processId()), SIGTERM); }
+
+    bool waitForExit(int timeoutMs = StartTimeoutMs)
+    {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    }
+
+    bool exitedWith(int code) const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
+    }
+
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    QString output()
+    {
+        m_output += QString::fromLocal8Bit(m_process.readAll());
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+// The requests as text; the geometry's bytes are cut off.
+QStringList requestTexts(const TestPeer &peer)
+{
+    QStringList texts;
+    for (const std::string &request : peer.requestTexts()) {
+        const QByteArray bytes = QByteArray::fromStdString(request);
+        if (bytes.startsWith("PUT:SETTING:geometry:12:"))
+            texts << QStringLiteral("PUT:SETTING:geometry:12:...");
+        else
+            texts << QString::fromUtf8(bytes);
+    }
+    return texts;
+}
+
+bool isSubsequence(const QStringList &wanted, const QStringList &all)
+{
+    qsizetype at = 0;
+    for (const QString &request : all)
+        if (at < wanted.size() && request == wanted.at(at))
+            ++at;
+    return at == wanted.size();
+}
+
+bool waitForRequest(const TestPeer &peer, const QString &request, int timeoutMs = StartTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!requestTexts(peer).contains(request)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+const QString Language = QStringLiteral("GET:SETTING:language");
+const QString Hash = QStringLiteral("GET:SETTING:Hash");
+const QString Geometry = QStringLiteral("GET:SETTING:geometry");
+const QString LogCount = QStringLiteral("GET:LOG:COUNT:*");
+
+} // namespace
+
+class TestSettingsProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpPaths_data();
+    void startUpPaths();
+    void secondStartHandsOver();
+    void againstTheService();
+
+private:
+    void startService(const std::map<std::string, std::string> &replies);
+
+    std::unique_ptr<QTemporaryDir> m_runtimeDir;
+    std::unique_ptr<TestPeer> m_service;
+};
+
+void TestSettingsProgram::init()
+{
+    m_runtimeDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtimeDir->isValid());
+}
+
+void TestSettingsProgram::cleanup()
+{
+    m_service.reset();
+    m_runtimeDir.reset();
+}
+
+void TestSettingsProgram::startService(const std::map<std::string, std::string> &replies)
+{
+    m_service = std::make_unique<TestPeer>(ServiceClient::socketPath("service").toStdString());
+    m_service->setHandler([replies](const std::string &request) {
+        const auto found = replies.find(request);
+        return found == replies.end() ? TestPeer::Reply::closeAtOnce()
+                                      : TestPeer::Reply::text(found->second);
+    });
+    QVERIFY(m_service->start());
+}
+
+void TestSettingsProgram::startUpPaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("password");
+    // What the run shows: "window", "login" or nothing (it ends by itself).
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("line");
+
+    const QString upgrade11 = QStringLiteral("12345678901");
+    QTest::newRow("no switches") << QStringList{} << false << "window"
+                                 << "Start pipes server";
+    QTest::newRow("upgrade, 11 bytes") << QStringList{"-isUpgrade", upgrade11} << false << ""
+                                       << "Is upgrade: return!";
+    QTest::newRow("upgrade, 10 bytes is none")
+        << QStringList{"-isUpgrade", "1234567890"} << false << "window"
+        << "Start pipes server";
+    QTest::newRow("upgrade as the last argument") << QStringList{"-isUpgrade"} << false << "window"
+                                                  << "Start pipes server";
+    QTest::newRow("first time") << QStringList{"-firstTime"} << false << ""
+                                << "TipsDialog::runFirstTimeSequence";
+    QTest::newRow("first time and upgrade: upgrade wins")
+        << QStringList{"-firstTime", "-isUpgrade", upgrade11} << false << ""
+        << "Is upgrade: return!";
+    QTest::newRow("upgrade with a password: no question")
+        << QStringList{"-isUpgrade", upgrade11} << true << ""
+        << "Is upgrade: return!";
+    QTest::newRow("password, login closed") << QStringList{} << true << "login"
+                                            << "Application password set";
+    QTest::newRow("first time with a password, login closed")
+        << QStringList{"-firstTime"} << true << "login"
+        << "Application password set";
+}
+
+void TestSettingsProgram::startUpPaths()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, password);
+    QFETCH(QString, shows);
+    QFETCH(QString, line);
+
+    std::map<std::string, std::string> replies{{"GET:LOG:COUNT:*", "3"}};
+    if (password)
+        replies["GET:SETTING:Hash"] =
+            "12:" + PasswordStore::hashPassword(QStringLiteral("secret")).toStdString();
+    startService(replies);
+
+    ProgramRun run(m_runtimeDir->path());
+    QVERIFY(run.start(arguments));
+    QVERIFY2(run.waitForOutput(line), qPrintable(run.output()));
+    if (shows == QLatin1String("window"))
+        QVERIFY(waitForRequest(*m_service, Geometry));
+    if (!shows.isEmpty()) {
+        QVERIFY2(run.isRunning(), "a window waits for the user");
+        run.terminate();
+    }
+    QVERIFY(run.waitForExit());
+    QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
+
+    const QStringList requests = requestTexts(*m_service);
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first(), Language);
+    if (line == QLatin1String("Is upgrade: return!")) {
+        QCOMPARE(requests, QStringList{Language}); // no password question, no window
+        return;
+    }
+    QCOMPARE(requests.at(1), Hash);
+    if (shows == QLatin1String("window")) {
+        QVERIFY2(isSubsequence({Language, Hash, LogCount, Geometry, LogCount}, requests),
+                 qPrintable(requests.join(QLatin1Char('\n'))));
+        QCOMPARE(requests.mid(requests.size() - 2),
+                 (QStringList{"PUT:SETTING:geometry:12:...", "PUT:SETTING:language:10:en"}));
+    } else {
+        // The assistant or a refused login: no window, no device loading.
+        QCOMPARE(requests, (QStringList{Language, Hash}));
+        if (shows == QLatin1String("login"))
+            QVERIFY(!run.output().contains(QStringLiteral("TipsDialog::runFirstTimeSequence")));
+    }
+}
+
+void TestSettingsProgram::secondStartHandsOver()
+{
+    startService({{"GET:SETTING:Hash", ""}});
+    ProgramRun first(m_runtimeDir->path());
+    QVERIFY(first.start({}));
+    QVERIFY(waitForRequest(*m_service, Geometry));
+    QVERIFY(first.waitForOutput(QStringLiteral("CustomToolBox::showEvent")));
+
+    m_service->clearRequests();
+    ProgramRun second(m_runtimeDir->path());
+    QVERIFY(second.start({}));
+    QVERIFY(second.waitForExit());
+    QVERIFY2(second.exitedWith(255), qPrintable(second.output()));
+    QVERIFY(second.output().contains(QStringLiteral("Application already running: EXITING")));
+    // The second start reads the language only: no password question, no window.
+    QCOMPARE(requestTexts(*m_service), QStringList{Language});
+
+    QVERIFY2(first.waitForOutput(QStringLiteral("\"activate\" 'from service")),
+             qPrintable(first.output()));
+    QVERIFY(first.isRunning());
+    first.terminate();
+    QVERIFY(first.waitForExit());
+    QVERIFY(first.exitedWith(255));
+}
+
+void TestSettingsProgram::againstTheService()
+{
+    QTemporaryDir data;
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedChannels);
+    service.start(QStringLiteral(ORV_SERVICE_BIN),
+                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
+    QVERIFY(service.waitForStarted(5000));
+    const auto serviceAnswers = [] {
+        QLocalSocket probe;
+        probe.connectToServer(ServiceClient::socketPath("service"));
+        return probe.waitForConnected(100);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+
+    // A run stores the window's geometry and the language on close.
+    {
+        ProgramRun run(m_runtimeDir->path());
+        QVERIFY(run.start({}));
+        QVERIFY(run.waitForOutput(QStringLiteral("CustomToolBox::showEvent")));
+        run.terminate();
+        QVERIFY(run.waitForExit());
+        QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
+    }
+    ServiceSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+    QByteArray geometry;
+    QVERIFY(settings.binaryValue(QStringLiteral("geometry"), geometry));
+    QVERIFY(!geometry.isEmpty());
+
+    // A digest with a NUL and a colon among its bytes survives the round trip.
+    const QString password = QStringLiteral("pw952");
+    QVERIFY(PasswordStore::hashPassword(password).contains('\0'));
+    PasswordStore::instance().setPassword(password);
+    QVERIFY(PasswordStore::instance().checkPassword(password));
+    {
+        ProgramRun run(m_runtimeDir->path());
+        QVERIFY(run.start({}));
+        QVERIFY(run.waitForOutput(QStringLiteral("Application password set")));
+        run.terminate();
+        QVERIFY(run.waitForExit());
+        QVERIFY(run.exitedWith(255));
+        QVERIFY(!run.output().contains(QStringLiteral("Start pipes server")));
+    }
+
+    ::kill(pid_t(service.processId()), SIGTERM);
+    QVERIFY(service.waitForFinished(5000));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsProgram)
+#include "tst_SettingsProgram.moc"
