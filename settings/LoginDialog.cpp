@@ -13,6 +13,14 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDia
     ui->incorrectPassLabel->hide();
     connect(ui->okPushButton, &QPushButton::clicked, this, &LoginDialog::computeHash);
     connect(ui->showHintLabel, &QLabel::linkActivated, this, &LoginDialog::showHint);
+    fitContents();
+}
+
+void LoginDialog::fitContents()
+{
+    // 320 x 160 is the least; longer translations and larger fonts make it grow.
+    ensurePolished();
+    adjustSize();
 }
 
 LoginDialog::~LoginDialog()
@@ -23,8 +31,10 @@ LoginDialog::~LoginDialog()
 void LoginDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitContents();
+    }
 }
 
 void LoginDialog::showHint()
@@ -34,6 +44,7 @@ void LoginDialog::showHint()
         text = tr("No hint defined!");
     ui->hintLabel->setText(text);
     ui->hintLabel->show();
+    fitContents();
 }
 
 void LoginDialog::computeHash()
@@ -44,6 +55,7 @@ void LoginDialog::computeHash()
         return;
     }
     ui->incorrectPassLabel->show();
+    fitContents();
     ui->passwordLineEdit->selectAll();
     ui->passwordLineEdit->setFocus(Qt::OtherFocusReason);
 }

@@ -24,5 +24,7 @@ private slots:
     void computeHash();
 
 private:
+    void fitContents();
+
     Ui::LoginDialog *ui;
 };

@@ -154,9 +154,11 @@ std::map<QString, Picture> pictures()
     add("buttonempty.png", {120, 24}, [](QPainter &p, const QRectF &r) {
         button(p, r, QColor(0xfb, 0xfc, 0xfd), QColor(0xd6, 0xdb, 0xe2));
     });
+    // Stretched behind the login form's text, so nothing but a soft background.
     add("login_bg.png", {400, 120}, [](QPainter &p, const QRectF &r) {
         verticalGradient(p, r, Qt::white, Paper);
-        logo(p, r.adjusted(16, 20, -16, -20), 26);
+        p.setPen(QPen(QColor(0xc8, 0xcd, 0xd4), 1));
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     });
     add("logo-big.png", {128, 128}, [](QPainter &p, const QRectF &r) {
         shield(p, r.adjusted(14, 6, -14, -6), Blue);

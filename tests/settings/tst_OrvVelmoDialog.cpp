@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QStyleOptionGroupBox>
 
@@ -109,6 +110,7 @@ private slots:
     void cleanup();
 
     void pagesAtTheirIndexes();
+    void busyDialogWaitsForADeployment();
     void statusHeader_data();
     void statusHeader();
     void navigation_data();
@@ -171,6 +173,22 @@ void TestOrvVelmoDialog::pagesAtTheirIndexes()
     QCOMPARE(stack->currentIndex(), 0);
     QCOMPARE(window.windowTitle(), QStringLiteral("Orvane Velmo"));
     QCOMPARE(window.size(), QSize(900, 600));
+}
+
+void TestOrvVelmoDialog::busyDialogWaitsForADeployment()
+{
+    OrvVelmoDialog window;
+    window.show();
+    auto *busy = window.findChild<QProgressDialog *>();
+    QVERIFY(busy);
+    QVERIFY(busy->isModal());
+    QCOMPARE(busy->windowTitle(), QStringLiteral("Status"));
+    QCOMPARE(busy->minimum(), 0);
+    QCOMPARE(busy->maximum(), 0);
+    QVERIFY(!busy->isVisible());
+    // Nothing may show it by itself a few seconds after start (the dialog's own timer).
+    for (QTimer *timer : busy->findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
 }
 
 void TestOrvVelmoDialog::statusHeader_data()
