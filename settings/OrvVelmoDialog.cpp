@@ -13,6 +13,7 @@
 #include "OrvFarlanePage.h"
 #include "OrvVelmoApplication.h"
 #include "PeerMessageReceiver.h"
+#include "RightsDeployment.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "SystemAlertsPage.h"
@@ -47,21 +48,14 @@ OrvVelmoDialog::OrvVelmoDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Or
 
 OrvVelmoDialog::~OrvVelmoDialog()
 {
-    // The deployment job reads listToSend; it must end before the member goes.
-    deployFuture.waitForFinished();
+    // A deployment asked for is never dropped, not even at the very end.
+    deployment.waitForDone();
     delete ui;
 }
 
 void OrvVelmoDialog::initialize()
 {
-    progressDialog = new QProgressDialog(this, Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
-                                                   Qt::WindowCloseButtonHint);
-    progressDialog->setRange(0, 0);
-    progressDialog->setCancelButton(nullptr);
-    progressDialog->setWindowTitle(tr("Status"));
-    progressDialog->setModal(true);
-    // Shown only for a deployment, never by the dialog's own timer.
-    progressDialog->reset();
+    progressDialog = RightsDeployment::createBusyDialog(this, tr("Status"));
 
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -208,8 +202,13 @@ void OrvVelmoDialog::updateStatusHeader()
 
 void OrvVelmoDialog::deployRightsList(QString list)
 {
-    // Kept for the deployment job, which reads it off the GUI thread.
     listToSend = list;
+    RightsDeployment::showBusyDialog(progressDialog,
+                                     tr("Please wait while applying new rights on your devices."));
+    // The job runs after any deployment still under way and merges over its result. The
+    // watcher follows the last one, so the pages reload once everything asked for is done.
+    deployFuture = deployment.start(listToSend);
+    deployWatcher.setFuture(deployFuture);
 }
 
 void OrvVelmoDialog::selectFirstActionInToolBox(int index)
@@ -247,6 +246,8 @@ void OrvVelmoDialog::keyPressEvent(QKeyEvent *event)
 
 void OrvVelmoDialog::closeEvent(QCloseEvent *event)
 {
+    // The busy dialog can be closed on its own; the window still lets no deployment go.
+    deployment.waitForDone();
     ServiceSettings().setValue(SETTING_GEOMETRY, saveGeometry());
     // The plain widget handling: no reject, so the modal run ends with 0 once hidden.
     QWidget::closeEvent(event);

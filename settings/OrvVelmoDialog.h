@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RightsDeployment.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -106,6 +108,7 @@ private:
     QFutureWatcher<void> deployWatcher;
     QFuture<void> deployFuture;
     QString listToSend;
+    RightsDeployment deployment;
 
     QLocalServer *server = nullptr;
 };

@@ -25,6 +25,122 @@
         <source>Edit Device Type Rights</source>
         <translation>Rechte der Gerätetypen bearbeiten</translation>
     </message>
+    <message>
+        <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
+        <translation>Beispiel: Wenn Sie für Lokale Drucker „Zugriff verweigern“ wählen, werden Ihre Drucker gesperrt!</translation>
+    </message>
+    <message>
+        <source>Plumwick Secure</source>
+        <translation>Plumwick Secure</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Zugriff verweigern</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Zugriff erlauben</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Nur Lesezugriff</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>USB-Speichergerät</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Internes CD- oder DVD-Laufwerk</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Interner Kartenleser</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Internes Diskettenlaufwerk</translation>
+    </message>
+    <message>
+        <source>Local Printers</source>
+        <translation>Lokale Drucker</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Windows-Mobilgerät</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Digitalkamera</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Mobile Phones (Sony Ericsson, etc.)</source>
+        <translation>Mobiltelefone (Sony Ericsson usw.)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (USB Sync)</source>
+        <translation>Smartphone (USB-Sync)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (Windows CE)</source>
+        <translation>Smartphone (Windows CE)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (Symbian)</source>
+        <translation>Smartphone (Symbian)</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Webcam</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>FireWire Bus</source>
+        <translation>FireWire-Bus</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Serial-ATA-Controller</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>PCMCIA-Gerät</translation>
+    </message>
+    <message>
+        <source>Card Reader Device (MTD)</source>
+        <translation>Kartenleser (MTD)</translation>
+    </message>
+    <message>
+        <source>Card Reader Device (SCSI)</source>
+        <translation>Kartenleser (SCSI)</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>ZIP-Laufwerk</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Alle erlauben</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Alle sperren</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
 </context>
 <context>
     <name>DevicesPage</name>
@@ -178,6 +294,10 @@
     <message>
         <source>Device Control Enabled</source>
         <translation>Gerätekontrolle aktiv</translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
+        <translation>Bitte warten Sie, während die neuen Rechte auf Ihre Geräte angewendet werden.</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,122 @@
         <source>Edit Device Type Rights</source>
         <translation>Modifier les droits des types de périphériques</translation>
     </message>
+    <message>
+        <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
+        <translation>Exemple : si vous choisissez Refuser l'accès pour Imprimantes locales, vos imprimantes seront bloquées !</translation>
+    </message>
+    <message>
+        <source>Plumwick Secure</source>
+        <translation>Plumwick Secure</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Refuser l'accès</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Autoriser l'accès</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Accès en lecture seule</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>Périphérique de stockage USB</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Graveur CD ou DVD interne</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Lecteur de cartes interne</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Lecteur de disquettes interne</translation>
+    </message>
+    <message>
+        <source>Local Printers</source>
+        <translation>Imprimantes locales</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Appareil portable Windows</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Appareil photo numérique</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Mobile Phones (Sony Ericsson, etc.)</source>
+        <translation>Téléphones mobiles (Sony Ericsson, etc.)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (USB Sync)</source>
+        <translation>Smartphone (synchro USB)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (Windows CE)</source>
+        <translation>Smartphone (Windows CE)</translation>
+    </message>
+    <message>
+        <source>SmartPhone (Symbian)</source>
+        <translation>Smartphone (Symbian)</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Webcam</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>FireWire Bus</source>
+        <translation>Bus FireWire</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Contrôleur Serial ATA</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>Périphérique PCMCIA</translation>
+    </message>
+    <message>
+        <source>Card Reader Device (MTD)</source>
+        <translation>Lecteur de cartes (MTD)</translation>
+    </message>
+    <message>
+        <source>Card Reader Device (SCSI)</source>
+        <translation>Lecteur de cartes (SCSI)</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>Lecteur ZIP</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Tout autoriser</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Tout bloquer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
 </context>
 <context>
     <name>DevicesPage</name>
@@ -178,6 +294,10 @@
     <message>
         <source>Device Control Enabled</source>
         <translation>Contrôle des périphériques activé</translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
+        <translation>Veuillez patienter pendant l'application des nouveaux droits à vos périphériques.</translation>
     </message>
 </context>
 <context>

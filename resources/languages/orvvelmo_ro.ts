@@ -25,6 +25,122 @@
         <source>Edit Device Type Rights</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plumwick Secure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local Printers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mobile Phones (Sony Ericsson, etc.)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SmartPhone (USB Sync)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SmartPhone (Windows CE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SmartPhone (Symbian)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FireWire Bus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Card Reader Device (MTD)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Card Reader Device (SCSI)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DevicesPage</name>
@@ -177,6 +293,10 @@
     </message>
     <message>
         <source>Device Control Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ServiceClient.h"
+#include "TestPeer.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The service's side of the rights road on a TestPeer at the service's path: it keeps the
+// rights list ("GET:RIGHTS:" returns it, "PUT:RIGHTS:" replaces it), counts the log as 0 and
+// has no devices. Answers to "GET:RIGHTS:" can be delayed or made to fail.
+class RightsServiceFake
+{
+public:
+    enum class RightsRead
+    {
+        Answer,
+        Silent,
+        CutShort,
+        Error
+    };
+
+    RightsServiceFake()
+        : m_state(std::make_shared<State>()),
+          m_peer(ServiceClient::socketPath(QStringLiteral("service")).toStdString())
+    {
+        auto state = m_state;
+        m_peer.setHandler([state](const std::string &request) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (request == "GET:RIGHTS:") {
+                switch (state->read) {
+                case RightsRead::Silent:
+                    return TestPeer::Reply::silent(1500);
+                case RightsRead::CutShort:
+                    return TestPeer::Reply::inParts({"1\t0\t0", "\t\t1\t0\t\t1"}, 1500);
+                case RightsRead::Error:
+                    return TestPeer::Reply::text("ERROR storage failure: disk I/O error");
+                case RightsRead::Answer:
+                    break;
+                }
+                TestPeer::Reply reply = TestPeer::Reply::text(state->rights);
+                reply.delayMs = state->readDelayMs;
+                return reply;
+            }
+            const std::string put = "PUT:RIGHTS:";
+            if (request.compare(0, put.size(), put) == 0) {
+                state->rights = request.substr(put.size());
+                return TestPeer::Reply::text("OK");
+            }
+            if (request == "GET:LOG:COUNT:*")
+                return TestPeer::Reply::text("0");
+            return TestPeer::Reply::closeAtOnce();
+        });
+    }
+
+    bool start() { return m_peer.start(); }
+    TestPeer &peer() { return m_peer; }
+
+    void setRights(const std::string &rights)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->rights = rights;
+    }
+    std::string rights() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->rights;
+    }
+    void setRightsRead(RightsRead read, int delayMs = 0)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->read = read;
+        m_state->readDelayMs = delayMs;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::string rights;
+        RightsRead read = RightsRead::Answer;
+        int readDelayMs = 0;
+    };
+    std::shared_ptr<State> m_state;
+    TestPeer m_peer;
+};
