@@ -68,12 +68,12 @@ bool rightsKeyLess(const RightsKey &a, const RightsKey &b)
 namespace {
 
 // A line of a list, with its key read once: sorting a large list would otherwise read
-// every key again on each comparison.
+// every key again on each comparison. The key is read from the line's UTF-8 form; the text
+// is the line itself, so the merge gives back every line exactly as it came.
 struct KeyedLine
 {
     detail::RightsKey key;
-    const char *text;
-    qsizetype size;
+    QStringView text;
 };
 
 struct KeyedLineLess
@@ -84,60 +84,75 @@ struct KeyedLineLess
     }
 };
 
-// UTF-8 both ways: serials outside ASCII must come back as they went in.
-QByteArray toBytes(const QString &text)
+// The output sequence of the merge: each line appended to one text, "\n" between two.
+struct JoinedLines
 {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return (nul < 0 ? QStringView(text) : QStringView(text).left(nul)).toUtf8();
-}
+    QString text;
+    bool empty = true;
 
-// Cuts the buffer into NUL-terminated lines in place. Every line counts, empty ones in the
-// middle and a last one without "\n" included; a final "\n" starts no further line.
-std::vector<KeyedLine> splitLines(QByteArray &buffer)
-{
-    std::vector<KeyedLine> lines;
-    char *data = buffer.data();
-    const qsizetype size = buffer.size();
-    lines.reserve(size_t(buffer.count('\n')) + 1);
-    qsizetype start = 0;
-    while (start < size) {
-        const char *newline =
-            static_cast<const char *>(std::memchr(data + start, '\n', size_t(size - start)));
-        const qsizetype end = newline ? newline - data : size;
-        data[end] = '\0';
-        lines.push_back(
-            KeyedLine{detail::RightsKey::read(data + start), data + start, end - start});
-        start = end + 1;
+    void push_back(const KeyedLine &line)
+    {
+        if (!empty)
+            text.append(QLatin1Char('\n'));
+        text.append(line.text);
+        empty = false;
     }
-    return lines;
-}
+};
+
+// One list cut into lines: the text up to its first NUL, its UTF-8 form with every "\n"
+// replaced by a NUL (the keys point into it), and the lines. Every line counts, empty ones
+// in the middle and a last one without "\n" included; a final "\n" starts no further line.
+struct SplitList
+{
+    QStringView text;
+    QByteArray bytes;
+    std::vector<KeyedLine> lines;
+
+    explicit SplitList(const QString &list)
+    {
+        text = list;
+        const qsizetype nul = text.indexOf(QChar(u'\0'));
+        if (nul >= 0)
+            text.truncate(nul);
+        // UTF-8, not the local 8-bit form: keys of serials outside ASCII compare by their
+        // UTF-8 bytes whatever the locale.
+        bytes = text.toUtf8();
+
+        char *data = bytes.data();
+        const qsizetype size = bytes.size();
+        lines.reserve(size_t(text.count(u'\n')) + 1);
+        // "\n" is one byte in UTF-8 and one unit in UTF-16, and no other character holds
+        // it: the two forms have the same lines.
+        qsizetype byteStart = 0;
+        qsizetype charStart = 0;
+        while (byteStart < size) {
+            const auto *newline = static_cast<const char *>(
+                std::memchr(data + byteStart, '\n', size_t(size - byteStart)));
+            const qsizetype byteEnd = newline ? newline - data : size;
+            qsizetype charEnd = text.indexOf(u'\n', charStart);
+            if (charEnd < 0)
+                charEnd = text.size();
+            data[byteEnd] = '\0';
+            lines.push_back(KeyedLine{detail::RightsKey::read(data + byteStart),
+                                      text.mid(charStart, charEnd - charStart)});
+            byteStart = byteEnd + 1;
+            charStart = charEnd + 1;
+        }
+    }
+};
 
 } // namespace
 
 QString mergeRightsLists(const QString &newList, const QString &currentList)
 {
-    QByteArray newBytes = toBytes(newList);
-    QByteArray currentBytes = toBytes(currentList);
-    std::vector<KeyedLine> newLines = splitLines(newBytes);
-    std::vector<KeyedLine> currentLines = splitLines(currentBytes);
+    SplitList added(newList);
+    SplitList current(currentList);
+    std::sort(current.lines.begin(), current.lines.end(), KeyedLineLess());
+    std::sort(added.lines.begin(), added.lines.end(), KeyedLineLess());
 
-    std::sort(currentLines.begin(), currentLines.end(), KeyedLineLess());
-    std::sort(newLines.begin(), newLines.end(), KeyedLineLess());
-
-    std::vector<KeyedLine> merged;
-    merged.reserve(currentLines.size() + newLines.size());
-    mergeSequences(currentLines.begin(), currentLines.end(), newLines.begin(), newLines.end(),
-                   merged, KeyedLineLess());
-
-    qsizetype total = 0;
-    for (const KeyedLine &line : merged)
-        total += line.size + 1;
-    QByteArray joined;
-    joined.reserve(total);
-    for (size_t i = 0; i < merged.size(); ++i) {
-        if (i > 0)
-            joined.append('\n');
-        joined.append(merged[i].text, merged[i].size);
-    }
-    return QString::fromUtf8(joined);
+    JoinedLines joined;
+    joined.text.reserve(added.text.size() + current.text.size() + 1);
+    mergeSequences(current.lines.begin(), current.lines.end(), added.lines.begin(),
+                   added.lines.end(), joined, KeyedLineLess());
+    return joined.text;
 }

@@ -11,7 +11,7 @@
 
 // The service's side of the rights road on a TestPeer at the service's path: it keeps the
 // rights list ("GET:RIGHTS:" returns it, "PUT:RIGHTS:" replaces it), counts the log as 0 and
-// has no devices. Answers to "GET:RIGHTS:" can be delayed or made to fail.
+// has no devices. Answers to "GET:RIGHTS:" can be delayed, and the next one made to fail.
 class RightsServiceFake
 {
 public:
@@ -31,7 +31,9 @@ public:
         m_peer.setHandler([state](const std::string &request) {
             std::lock_guard<std::mutex> lock(state->mutex);
             if (request == "GET:RIGHTS:") {
-                switch (state->read) {
+                const RightsRead read = state->read;
+                state->read = RightsRead::Answer;
+                switch (read) {
                 case RightsRead::Silent:
                     return TestPeer::Reply::silent(1500);
                 case RightsRead::CutShort:
@@ -69,10 +71,15 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->rights;
     }
-    void setRightsRead(RightsRead read, int delayMs = 0)
+    // How the next "GET:RIGHTS:" goes; the ones after it are answered again.
+    void failNextRightsRead(RightsRead read)
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->read = read;
+    }
+    void setRightsReadDelay(int delayMs)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->readDelayMs = delayMs;
     }
 
