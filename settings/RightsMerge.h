@@ -75,5 +75,6 @@ void mergeSequences(InputIt1 first1, InputIt1 last1, InputIt2 first2, InputIt2 l
 }
 
 // The current list with the new lines merged over it, in key order, lines joined by "\n"
-// with none after the last. Both texts are read as UTF-8 up to their first NUL character.
+// with none after the last. Both texts count up to their first NUL character; keys compare
+// the lines' UTF-8 bytes, and every line kept comes back exactly as it went in.
 QString mergeRightsLists(const QString &newList, const QString &currentList);
