@@ -3,6 +3,7 @@
 // The pictures are ours: plain shapes, gradients and our own lettering.
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,8 +13,11 @@
 #include <QRadialGradient>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -250,6 +254,276 @@ std::map<QString, Picture> icons()
     return all;
 }
 
+// The Devices page's animated tip (":/animatedTip"): a pointer goes to a device's status
+// bubble and each click turns it to the next right. No words, so it needs no translation.
+struct Frame {
+    QImage image;
+    int delayMs;
+};
+
+const QColor PageBackground(249, 249, 249);
+
+void tipFrame(QPainter &p, const QRectF &r, const QColor &bubbleColor, QPointF pointer,
+              bool clicking)
+{
+    p.fillRect(r, PageBackground);
+    // One row of the devices table.
+    const QRectF row(r.left() + 4, r.top() + 12, r.width() - 8, 28);
+    p.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(row.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd8, 0xdb, 0xe0));
+    const qreal bars[] = {64, 50, 36, 44};
+    qreal x = row.left() + 36;
+    for (qreal width : bars) {
+        p.drawRoundedRect(QRectF(x, row.center().y() - 3, width, 6), 3, 3);
+        x += width + 14;
+    }
+    const QRectF bubbleRect(row.left() + 8, row.center().y() - 8, 16, 16);
+    bubble(p, bubbleRect, bubbleColor);
+    if (clicking) {
+        p.setPen(QPen(Blue, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(bubbleRect.center(), 12, 12);
+    }
+    // The pointer: an arrow with its tip at `pointer`.
+    QPolygonF arrow;
+    arrow << QPointF(0, 0) << QPointF(0, 15) << QPointF(4, 11) << QPointF(7, 17)
+          << QPointF(9.5, 16) << QPointF(6.5, 10) << QPointF(11, 10);
+    arrow.translate(pointer);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow);
+}
+
+std::vector<Frame> animatedTipFrames()
+{
+    const QSize size(288, 52);
+    const QColor red(0xd0, 0x2b, 0x27), yellow(0xe8, 0xb4, 0x0c), green(0x2e, 0xa0, 0x3a);
+    const QPointF target(20, 28);
+    const QPointF start(250, 30);
+    std::vector<Frame> frames;
+    auto add = [&](const QColor &c, QPointF pointer, bool clicking, int delayMs) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        tipFrame(painter, QRectF(QPointF(0, 0), QSizeF(size)), c, pointer, clicking);
+        painter.end();
+        frames.push_back({image.convertToFormat(QImage::Format_RGB32), delayMs});
+    };
+    add(red, start, false, 500);
+    const int steps = 6;
+    for (int i = 1; i <= steps; ++i)
+        add(red, start + (target - start) * (qreal(i) / steps), false, 90);
+    const QColor cycle[] = {red, yellow, green, red};
+    for (int i = 0; i < 3; ++i) {
+        add(cycle[i], target, true, 150);
+        add(cycle[i + 1], target, false, 900);
+    }
+    for (int i = 1; i <= steps; ++i)
+        add(red, target + (start - target) * (qreal(i) / steps), false, 90);
+    return frames;
+}
+
+// A palette of at most 256 colours for all frames: the most frequent ones (the drawing's
+// own flat colours), the rest mapped to their nearest.
+QList<QRgb> commonPalette(const std::vector<Frame> &frames)
+{
+    std::map<QRgb, qint64> counts;
+    for (const Frame &frame : frames)
+        for (int y = 0; y < frame.image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(frame.image.constScanLine(y));
+            for (int x = 0; x < frame.image.width(); ++x)
+                ++counts[line[x] | 0xff000000u];
+        }
+    std::vector<std::pair<qint64, QRgb>> byCount;
+    for (const auto &[rgb, count] : counts)
+        byCount.emplace_back(count, rgb);
+    std::sort(byCount.begin(), byCount.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QList<QRgb> palette;
+    for (size_t i = 0; i < byCount.size() && palette.size() < 256; ++i)
+        palette.append(byCount[i].second);
+    while (palette.size() < 256)
+        palette.append(qRgb(0, 0, 0));
+    return palette;
+}
+
+QByteArray indexedPixels(const QImage &image, const QList<QRgb> &palette)
+{
+    std::map<QRgb, uchar> nearest;
+    QByteArray pixels;
+    pixels.reserve(image.width() * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = line[x] | 0xff000000u;
+            auto found = nearest.find(rgb);
+            if (found == nearest.end()) {
+                int best = 0;
+                int bestDistance = INT_MAX;
+                for (int i = 0; i < palette.size(); ++i) {
+                    const int dr = qRed(rgb) - qRed(palette[i]);
+                    const int dg = qGreen(rgb) - qGreen(palette[i]);
+                    const int db = qBlue(rgb) - qBlue(palette[i]);
+                    const int distance = dr * dr + dg * dg + db * db;
+                    if (distance < bestDistance) {
+                        bestDistance = distance;
+                        best = i;
+                    }
+                }
+                found = nearest.emplace(rgb, uchar(best)).first;
+            }
+            pixels.append(char(found->second));
+        }
+    }
+    return pixels;
+}
+
+// Variable-length LZW codes, packed from the least significant bit, in sub-blocks.
+class GifCodeWriter
+{
+public:
+    explicit GifCodeWriter(QByteArray *out) : m_out(out) {}
+    void write(int code, int size)
+    {
+        m_bits |= quint32(code) << m_bitCount;
+        m_bitCount += size;
+        while (m_bitCount >= 8) {
+            put(char(m_bits & 0xff));
+            m_bits >>= 8;
+            m_bitCount -= 8;
+        }
+    }
+    void finish()
+    {
+        if (m_bitCount > 0)
+            put(char(m_bits & 0xff));
+        flushBlock();
+        m_out->append('\0');
+    }
+
+private:
+    void put(char byte)
+    {
+        m_block.append(byte);
+        if (m_block.size() == 255)
+            flushBlock();
+    }
+    void flushBlock()
+    {
+        if (m_block.isEmpty())
+            return;
+        m_out->append(char(m_block.size()));
+        m_out->append(m_block);
+        m_block.clear();
+    }
+    QByteArray *m_out;
+    QByteArray m_block;
+    quint32 m_bits = 0;
+    int m_bitCount = 0;
+};
+
+void appendLzw(QByteArray *out, const QByteArray &pixels)
+{
+    const int minCodeSize = 8;
+    const int clearCode = 1 << minCodeSize;
+    const int endCode = clearCode + 1;
+    out->append(char(minCodeSize));
+    GifCodeWriter writer(out);
+
+    std::map<int, int> table; // (prefix code << 8 | next byte) -> code
+    int codeSize = minCodeSize + 1;
+    int lastCode = endCode; // the highest code assigned so far
+    writer.write(clearCode, codeSize);
+    int prefix = uchar(pixels.at(0));
+    for (int i = 1; i < pixels.size(); ++i) {
+        const int byte = uchar(pixels.at(i));
+        const int key = (prefix << 8) | byte;
+        const auto found = table.find(key);
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        writer.write(prefix, codeSize);
+        // The reader adds the same entry one code later and widens its codes at the same
+        // count, so both sides agree on every code's size.
+        table.emplace(key, ++lastCode);
+        if (lastCode >= (1 << codeSize) && codeSize < 12)
+            ++codeSize;
+        if (lastCode == 4095) {
+            writer.write(clearCode, codeSize);
+            table.clear();
+            codeSize = minCodeSize + 1;
+            lastCode = endCode;
+        }
+        prefix = byte;
+    }
+    writer.write(prefix, codeSize);
+    // The reader adds one more entry after the last code before it reads the end code.
+    if (lastCode + 1 >= (1 << codeSize) && codeSize < 12)
+        ++codeSize;
+    writer.write(endCode, codeSize);
+    writer.finish();
+}
+
+void appendWord(QByteArray *out, int value)
+{
+    out->append(char(value & 0xff));
+    out->append(char((value >> 8) & 0xff));
+}
+
+QByteArray encodeGif(const std::vector<Frame> &frames)
+{
+    const QList<QRgb> palette = commonPalette(frames);
+    const QSize size = frames.front().image.size();
+    QByteArray gif("GIF89a");
+    appendWord(&gif, size.width());
+    appendWord(&gif, size.height());
+    gif.append(char(0xf7)); // global colour table of 256 entries, 8 bits per primary
+    gif.append('\0');       // background colour index
+    gif.append('\0');       // square pixels
+    for (QRgb rgb : palette) {
+        gif.append(char(qRed(rgb)));
+        gif.append(char(qGreen(rgb)));
+        gif.append(char(qBlue(rgb)));
+    }
+    // Loop for ever.
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
+    appendWord(&gif, 0);
+    gif.append('\0');
+    for (const Frame &frame : frames) {
+        gif.append("\x21\xf9\x04\x04", 4); // graphic control: keep the frame, no transparency
+        appendWord(&gif, frame.delayMs / 10);
+        gif.append('\0');
+        gif.append('\0');
+        gif.append('\x2c');
+        appendWord(&gif, 0);
+        appendWord(&gif, 0);
+        appendWord(&gif, size.width());
+        appendWord(&gif, size.height());
+        gif.append('\0'); // no local colour table, not interlaced
+        appendLzw(&gif, indexedPixels(frame.image, palette));
+    }
+    gif.append('\x3b');
+    return gif;
+}
+
+// Animations, written as GIF (which Qt reads, but does not write) next to the icons.
+int renderAnimations(const QString &dir, const QStringList &only)
+{
+    const QString name = QStringLiteral("animatedTip.gif");
+    if (!only.isEmpty() && !only.contains(name))
+        return 0;
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeGif(animatedTipFrames())) < 0)
+        return -1;
+    return 1;
+}
+
 int render(const std::map<QString, Picture> &set, const QString &dir, const QStringList &only)
 {
     QDir().mkpath(dir);
@@ -284,10 +558,11 @@ int main(int argc, char **argv)
     const QString resources = args.takeFirst();
     const int images = render(pictures(), resources + QStringLiteral("/images"), args);
     const int roots = render(icons(), resources + QStringLiteral("/icons"), args);
-    if (images < 0 || roots < 0) {
+    const int animations = renderAnimations(resources + QStringLiteral("/icons"), args);
+    if (images < 0 || roots < 0 || animations < 0) {
         QTextStream(stderr) << "could not write a picture\n";
         return 1;
     }
-    QTextStream(stdout) << images + roots << " pictures written\n";
+    QTextStream(stdout) << images + roots + animations << " pictures written\n";
     return 0;
 }

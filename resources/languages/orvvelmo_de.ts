@@ -148,6 +148,190 @@
         <source>Edit Device Rights</source>
         <translation>Geräterechte bearbeiten</translation>
     </message>
+    <message>
+        <source>User Description</source>
+        <translation>Benutzerbeschreibung</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Gerätetyp</translation>
+    </message>
+    <message>
+        <source>Last Connected</source>
+        <translation>Zuletzt verbunden</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>Kapazität</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Alle zulassen</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Alle sperren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
+        <translation>Um die Rechte eines Geräts zu ändern, klicken Sie einfach auf das farbige Blasensymbol (rot, gelb, grün oder grau).</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>USB-Speichergerät</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Digitalkamera</translation>
+    </message>
+    <message>
+        <source>Smartphone (USB Sync)</source>
+        <translation>Smartphone (USB-Sync)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Windows CE)</source>
+        <translation>Smartphone (Windows CE)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Nokia N73)</source>
+        <translation>Smartphone (Nokia N73)</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Interner Kartenleser</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>PCMCIA-Gerät</translation>
+    </message>
+    <message>
+        <source>Firewire Bus</source>
+        <translation>FireWire-Bus</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>ZIP-Laufwerk</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Interner CD- oder DVD-Brenner</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Internes Diskettenlaufwerk</translation>
+    </message>
+    <message>
+        <source>Memory Technology Driver Card Reader Device</source>
+        <translation>Kartenleser (Memory Technology Driver)</translation>
+    </message>
+    <message>
+        <source>SCSI Adapter Card Reader Device</source>
+        <translation>Kartenleser am SCSI-Adapter</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Tragbares Windows-Gerät</translation>
+    </message>
+    <message>
+        <source>Mobile Phone (Sony Ericsson, etc.)</source>
+        <translation>Mobiltelefon (Sony Ericsson usw.)</translation>
+    </message>
+    <message>
+        <source>Local Printer</source>
+        <translation>Lokaler Drucker</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Webcam</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Serial-ATA-Controller</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Unbekanntes Gerät</translation>
+    </message>
+    <message>
+        <source>The device is not authorized</source>
+        <translation>Das Gerät ist nicht zugelassen</translation>
+    </message>
+    <message>
+        <source>The device is authorized</source>
+        <translation>Das Gerät ist zugelassen</translation>
+    </message>
+    <message>
+        <source>The device has read only access</source>
+        <translation>Das Gerät hat nur Lesezugriff</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Das Gerät ist nicht angeschlossen</translation>
+    </message>
+    <message>
+        <source>N\A</source>
+        <translation>k. A.</translation>
+    </message>
+    <message>
+        <source>Explore Device</source>
+        <translation>Gerät durchsuchen</translation>
+    </message>
+    <message>
+        <source>Edit User Description</source>
+        <translation>Benutzerbeschreibung bearbeiten</translation>
+    </message>
+    <message>
+        <source>Select Right</source>
+        <translation>Recht auswählen</translation>
+    </message>
+    <message>
+        <source>Delete Device</source>
+        <translation>Gerät löschen</translation>
+    </message>
 </context>
 <context>
     <name>HelpPage</name>
@@ -298,6 +482,33 @@
     <message>
         <source>Please wait while applying new rights on your devices.</source>
         <translation>Bitte warten Sie, während die neuen Rechte auf Ihre Geräte angewendet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>RightsWizardDialog</name>
+    <message>
+        <source>Select Right</source>
+        <translation>Recht auswählen</translation>
+    </message>
+    <message>
+        <source>Select right for device %1.</source>
+        <translation>Wählen Sie das Recht für das Gerät %1.</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Zugriff verweigern</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Zugriff erlauben</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Nur Lesezugriff</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>

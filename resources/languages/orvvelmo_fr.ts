@@ -148,6 +148,190 @@
         <source>Edit Device Rights</source>
         <translation>Modifier les droits des périphériques</translation>
     </message>
+    <message>
+        <source>User Description</source>
+        <translation>Description utilisateur</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Type de périphérique</translation>
+    </message>
+    <message>
+        <source>Last Connected</source>
+        <translation>Dernière connexion</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>Capacité</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Tout autoriser</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Tout bloquer</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
+        <translation>Pour modifier les droits d'un périphérique, cliquez simplement sur l'icône en forme de bulle colorée (rouge, jaune, verte ou grise).</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>Périphérique de stockage USB</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Appareil photo numérique</translation>
+    </message>
+    <message>
+        <source>Smartphone (USB Sync)</source>
+        <translation>Smartphone (synchronisation USB)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Windows CE)</source>
+        <translation>Smartphone (Windows CE)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Nokia N73)</source>
+        <translation>Smartphone (Nokia N73)</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Lecteur de cartes interne</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>Périphérique PCMCIA</translation>
+    </message>
+    <message>
+        <source>Firewire Bus</source>
+        <translation>Bus FireWire</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>Lecteur ZIP</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Graveur CD ou DVD interne</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Lecteur de disquettes interne</translation>
+    </message>
+    <message>
+        <source>Memory Technology Driver Card Reader Device</source>
+        <translation>Lecteur de cartes (Memory Technology Driver)</translation>
+    </message>
+    <message>
+        <source>SCSI Adapter Card Reader Device</source>
+        <translation>Lecteur de cartes sur adaptateur SCSI</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Périphérique portable Windows</translation>
+    </message>
+    <message>
+        <source>Mobile Phone (Sony Ericsson, etc.)</source>
+        <translation>Téléphone mobile (Sony Ericsson, etc.)</translation>
+    </message>
+    <message>
+        <source>Local Printer</source>
+        <translation>Imprimante locale</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Webcam</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Port série</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Contrôleur Serial ATA</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Périphérique inconnu</translation>
+    </message>
+    <message>
+        <source>The device is not authorized</source>
+        <translation>Le périphérique n'est pas autorisé</translation>
+    </message>
+    <message>
+        <source>The device is authorized</source>
+        <translation>Le périphérique est autorisé</translation>
+    </message>
+    <message>
+        <source>The device has read only access</source>
+        <translation>Le périphérique est en lecture seule</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Le périphérique n'est pas connecté</translation>
+    </message>
+    <message>
+        <source>N\A</source>
+        <translation>N/D</translation>
+    </message>
+    <message>
+        <source>Explore Device</source>
+        <translation>Explorer le périphérique</translation>
+    </message>
+    <message>
+        <source>Edit User Description</source>
+        <translation>Modifier la description utilisateur</translation>
+    </message>
+    <message>
+        <source>Select Right</source>
+        <translation>Choisir le droit</translation>
+    </message>
+    <message>
+        <source>Delete Device</source>
+        <translation>Supprimer le périphérique</translation>
+    </message>
 </context>
 <context>
     <name>HelpPage</name>
@@ -298,6 +482,33 @@
     <message>
         <source>Please wait while applying new rights on your devices.</source>
         <translation>Veuillez patienter pendant l'application des nouveaux droits à vos périphériques.</translation>
+    </message>
+</context>
+<context>
+    <name>RightsWizardDialog</name>
+    <message>
+        <source>Select Right</source>
+        <translation>Choisir le droit</translation>
+    </message>
+    <message>
+        <source>Select right for device %1.</source>
+        <translation>Choisissez le droit du périphérique %1.</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Refuser l'accès</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Autoriser l'accès</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Accès en lecture seule</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
     </message>
 </context>
 <context>

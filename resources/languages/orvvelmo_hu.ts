@@ -146,7 +146,191 @@
     <name>DevicesPage</name>
     <message>
         <source>Edit Device Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Eszközjogok szerkesztése</translation>
+    </message>
+    <message>
+        <source>User Description</source>
+        <translation>Felhasználói leírás</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Leírás</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Eszköztípus</translation>
+    </message>
+    <message>
+        <source>Last Connected</source>
+        <translation>Utolsó csatlakozás</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Sorozatszám</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>Kapacitás</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Mind engedélyezése</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Mind tiltása</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Frissítés</translation>
+    </message>
+    <message>
+        <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
+        <translation>Egy eszköz jogainak módosításához kattintson a színes buborék ikonra (piros, sárga, zöld vagy szürke).</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Ismeretlen</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>USB-tárolóeszköz</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Digitális fényképezőgép</translation>
+    </message>
+    <message>
+        <source>Smartphone (USB Sync)</source>
+        <translation>Okostelefon (USB-szinkronizálás)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Windows CE)</source>
+        <translation>Okostelefon (Windows CE)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Nokia N73)</source>
+        <translation>Okostelefon (Nokia N73)</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Belső kártyaolvasó</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>PCMCIA-eszköz</translation>
+    </message>
+    <message>
+        <source>Firewire Bus</source>
+        <translation>FireWire-busz</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>ZIP-meghajtó</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Belső CD- vagy DVD-író</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Belső hajlékonylemez-meghajtó</translation>
+    </message>
+    <message>
+        <source>Memory Technology Driver Card Reader Device</source>
+        <translation>Kártyaolvasó (Memory Technology Driver)</translation>
+    </message>
+    <message>
+        <source>SCSI Adapter Card Reader Device</source>
+        <translation>Kártyaolvasó SCSI-adapteren</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Windows hordozható eszköz</translation>
+    </message>
+    <message>
+        <source>Mobile Phone (Sony Ericsson, etc.)</source>
+        <translation>Mobiltelefon (Sony Ericsson stb.)</translation>
+    </message>
+    <message>
+        <source>Local Printer</source>
+        <translation>Helyi nyomtató</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Webkamera</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Soros port</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Serial ATA-vezérlő</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Ismeretlen eszköz</translation>
+    </message>
+    <message>
+        <source>The device is not authorized</source>
+        <translation>Az eszköz nincs engedélyezve</translation>
+    </message>
+    <message>
+        <source>The device is authorized</source>
+        <translation>Az eszköz engedélyezve van</translation>
+    </message>
+    <message>
+        <source>The device has read only access</source>
+        <translation>Az eszköz csak olvasható</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Az eszköz nincs csatlakoztatva</translation>
+    </message>
+    <message>
+        <source>N\A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <source>Explore Device</source>
+        <translation>Eszköz tallózása</translation>
+    </message>
+    <message>
+        <source>Edit User Description</source>
+        <translation>Felhasználói leírás szerkesztése</translation>
+    </message>
+    <message>
+        <source>Select Right</source>
+        <translation>Jog kiválasztása</translation>
+    </message>
+    <message>
+        <source>Delete Device</source>
+        <translation>Eszköz törlése</translation>
     </message>
 </context>
 <context>
@@ -298,6 +482,33 @@
     <message>
         <source>Please wait while applying new rights on your devices.</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RightsWizardDialog</name>
+    <message>
+        <source>Select Right</source>
+        <translation>Jog kiválasztása</translation>
+    </message>
+    <message>
+        <source>Select right for device %1.</source>
+        <translation>Válassza ki a(z) %1 eszköz jogát.</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Hozzáférés megtagadása</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Hozzáférés engedélyezése</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Csak olvasási hozzáférés</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Mentés</translation>
     </message>
 </context>
 <context>

@@ -146,7 +146,191 @@
     <name>DevicesPage</name>
     <message>
         <source>Edit Device Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Edytuj uprawnienia urządzeń</translation>
+    </message>
+    <message>
+        <source>User Description</source>
+        <translation>Opis użytkownika</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Opis</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Typ urządzenia</translation>
+    </message>
+    <message>
+        <source>Last Connected</source>
+        <translation>Ostatnie podłączenie</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Numer seryjny</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>Pojemność</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Zezwól wszystkim</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Zablokuj wszystkie</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Odśwież</translation>
+    </message>
+    <message>
+        <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
+        <translation>Aby zmienić uprawnienia urządzenia, kliknij kolorową ikonę bąbelka (czerwoną, żółtą, zieloną lub szarą).</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Nieznane</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>Pamięć masowa USB</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Aparat cyfrowy</translation>
+    </message>
+    <message>
+        <source>Smartphone (USB Sync)</source>
+        <translation>Smartfon (synchronizacja USB)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Windows CE)</source>
+        <translation>Smartfon (Windows CE)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Nokia N73)</source>
+        <translation>Smartfon (Nokia N73)</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Wewnętrzny czytnik kart</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>Urządzenie PCMCIA</translation>
+    </message>
+    <message>
+        <source>Firewire Bus</source>
+        <translation>Magistrala FireWire</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>Napęd ZIP</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Wewnętrzna nagrywarka CD lub DVD</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Wewnętrzna stacja dyskietek</translation>
+    </message>
+    <message>
+        <source>Memory Technology Driver Card Reader Device</source>
+        <translation>Czytnik kart (Memory Technology Driver)</translation>
+    </message>
+    <message>
+        <source>SCSI Adapter Card Reader Device</source>
+        <translation>Czytnik kart na adapterze SCSI</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Przenośne urządzenie Windows</translation>
+    </message>
+    <message>
+        <source>Mobile Phone (Sony Ericsson, etc.)</source>
+        <translation>Telefon komórkowy (Sony Ericsson itp.)</translation>
+    </message>
+    <message>
+        <source>Local Printer</source>
+        <translation>Drukarka lokalna</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Kamera internetowa</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Port szeregowy</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Kontroler Serial ATA</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Nieznane urządzenie</translation>
+    </message>
+    <message>
+        <source>The device is not authorized</source>
+        <translation>Urządzenie nie jest dozwolone</translation>
+    </message>
+    <message>
+        <source>The device is authorized</source>
+        <translation>Urządzenie jest dozwolone</translation>
+    </message>
+    <message>
+        <source>The device has read only access</source>
+        <translation>Urządzenie ma dostęp tylko do odczytu</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Urządzenie nie jest podłączone</translation>
+    </message>
+    <message>
+        <source>N\A</source>
+        <translation>b.d.</translation>
+    </message>
+    <message>
+        <source>Explore Device</source>
+        <translation>Przeglądaj urządzenie</translation>
+    </message>
+    <message>
+        <source>Edit User Description</source>
+        <translation>Edytuj opis użytkownika</translation>
+    </message>
+    <message>
+        <source>Select Right</source>
+        <translation>Wybierz uprawnienie</translation>
+    </message>
+    <message>
+        <source>Delete Device</source>
+        <translation>Usuń urządzenie</translation>
     </message>
 </context>
 <context>
@@ -298,6 +482,33 @@
     <message>
         <source>Please wait while applying new rights on your devices.</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RightsWizardDialog</name>
+    <message>
+        <source>Select Right</source>
+        <translation>Wybierz uprawnienie</translation>
+    </message>
+    <message>
+        <source>Select right for device %1.</source>
+        <translation>Wybierz uprawnienie dla urządzenia %1.</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Odmów dostępu</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Zezwól na dostęp</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Dostęp tylko do odczytu</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Zapisz</translation>
     </message>
 </context>
 <context>

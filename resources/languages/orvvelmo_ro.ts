@@ -146,7 +146,191 @@
     <name>DevicesPage</name>
     <message>
         <source>Edit Device Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Editează drepturile dispozitivelor</translation>
+    </message>
+    <message>
+        <source>User Description</source>
+        <translation>Descriere utilizator</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descriere</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Tip dispozitiv</translation>
+    </message>
+    <message>
+        <source>Last Connected</source>
+        <translation>Ultima conectare</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Număr de serie</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>Capacitate</translation>
+    </message>
+    <message>
+        <source>Allow All</source>
+        <translation>Permite tot</translation>
+    </message>
+    <message>
+        <source>Block All</source>
+        <translation>Blochează tot</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Reîmprospătează</translation>
+    </message>
+    <message>
+        <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
+        <translation>Pentru a schimba drepturile unui dispozitiv, faceți clic pe pictograma colorată (roșie, galbenă, verde sau gri).</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Necunoscut</translation>
+    </message>
+    <message>
+        <source>USB Storage Device</source>
+        <translation>Dispozitiv de stocare USB</translation>
+    </message>
+    <message>
+        <source>Digital Camera</source>
+        <translation>Cameră foto digitală</translation>
+    </message>
+    <message>
+        <source>Smartphone (USB Sync)</source>
+        <translation>Smartphone (sincronizare USB)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Windows CE)</source>
+        <translation>Smartphone (Windows CE)</translation>
+    </message>
+    <message>
+        <source>Smartphone (Nokia N73)</source>
+        <translation>Smartphone (Nokia N73)</translation>
+    </message>
+    <message>
+        <source>Internal Card Reader</source>
+        <translation>Cititor de carduri intern</translation>
+    </message>
+    <message>
+        <source>PCMCIA Device</source>
+        <translation>Dispozitiv PCMCIA</translation>
+    </message>
+    <message>
+        <source>Firewire Bus</source>
+        <translation>Magistrală FireWire</translation>
+    </message>
+    <message>
+        <source>ZIP Drive</source>
+        <translation>Unitate ZIP</translation>
+    </message>
+    <message>
+        <source>Internal CD or DVD RW</source>
+        <translation>Inscriptor CD sau DVD intern</translation>
+    </message>
+    <message>
+        <source>Internal Floppy Drive</source>
+        <translation>Unitate de dischetă internă</translation>
+    </message>
+    <message>
+        <source>Memory Technology Driver Card Reader Device</source>
+        <translation>Cititor de carduri (Memory Technology Driver)</translation>
+    </message>
+    <message>
+        <source>SCSI Adapter Card Reader Device</source>
+        <translation>Cititor de carduri pe adaptor SCSI</translation>
+    </message>
+    <message>
+        <source>Windows Portable Device</source>
+        <translation>Dispozitiv portabil Windows</translation>
+    </message>
+    <message>
+        <source>Mobile Phone (Sony Ericsson, etc.)</source>
+        <translation>Telefon mobil (Sony Ericsson etc.)</translation>
+    </message>
+    <message>
+        <source>Local Printer</source>
+        <translation>Imprimantă locală</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Webcam</source>
+        <translation>Cameră web</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Port serial</translation>
+    </message>
+    <message>
+        <source>Serial ATA Controller</source>
+        <translation>Controler Serial ATA</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Dispozitiv necunoscut</translation>
+    </message>
+    <message>
+        <source>The device is not authorized</source>
+        <translation>Dispozitivul nu este autorizat</translation>
+    </message>
+    <message>
+        <source>The device is authorized</source>
+        <translation>Dispozitivul este autorizat</translation>
+    </message>
+    <message>
+        <source>The device has read only access</source>
+        <translation>Dispozitivul are acces doar în citire</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Dispozitivul nu este conectat</translation>
+    </message>
+    <message>
+        <source>N\A</source>
+        <translation>Indisp.</translation>
+    </message>
+    <message>
+        <source>Explore Device</source>
+        <translation>Explorează dispozitivul</translation>
+    </message>
+    <message>
+        <source>Edit User Description</source>
+        <translation>Editează descrierea utilizatorului</translation>
+    </message>
+    <message>
+        <source>Select Right</source>
+        <translation>Alege dreptul</translation>
+    </message>
+    <message>
+        <source>Delete Device</source>
+        <translation>Șterge dispozitivul</translation>
     </message>
 </context>
 <context>
@@ -298,6 +482,33 @@
     <message>
         <source>Please wait while applying new rights on your devices.</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RightsWizardDialog</name>
+    <message>
+        <source>Select Right</source>
+        <translation>Alege dreptul</translation>
+    </message>
+    <message>
+        <source>Select right for device %1.</source>
+        <translation>Alegeți dreptul pentru dispozitivul %1.</translation>
+    </message>
+    <message>
+        <source>Deny Access</source>
+        <translation>Refuză accesul</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Permite accesul</translation>
+    </message>
+    <message>
+        <source>Read Only Access</source>
+        <translation>Acces doar în citire</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salvează</translation>
     </message>
 </context>
 <context>

@@ -322,7 +322,11 @@ void TestOrvVelmoDialog::closeStoresGeometryAndLanguage()
     });
     QCOMPARE(window.exec(), 0);
 
-    const std::vector<std::string> requests = m_service->requestTexts();
+    // The Devices page keeps its own header state on show and hide; leave that aside.
+    std::vector<std::string> requests;
+    for (const std::string &request : m_service->requestTexts())
+        if (request.find(":devices.header") == std::string::npos)
+            requests.push_back(request);
     QCOMPARE(requests.size(), size_t(2));
     const QByteArray geometryRequest = QByteArray::fromStdString(requests.at(0));
     QVERIFY(geometryRequest.startsWith("PUT:SETTING:geometry:12:"));

@@ -87,12 +87,15 @@ private:
     QString m_output;
 };
 
-// The requests as text; the geometry's bytes are cut off.
+// The requests as text; the geometry's bytes are cut off. The Devices page's own header
+// state (read on show, stored on hide) is left aside.
 QStringList requestTexts(const TestPeer &peer)
 {
     QStringList texts;
     for (const std::string &request : peer.requestTexts()) {
         const QByteArray bytes = QByteArray::fromStdString(request);
+        if (bytes.contains(":devices.header"))
+            continue;
         if (bytes.startsWith("PUT:SETTING:geometry:12:"))
             texts << QStringLiteral("PUT:SETTING:geometry:12:...");
         else

@@ -1,0 +1,3 @@
+#include "UserDescriptionCustomEditor.h"
+
+UserDescriptionCustomEditor::UserDescriptionCustomEditor(QWidget *parent) : QLineEdit(parent) {}
