@@ -145,6 +145,10 @@ DevicesPage::DevicesPage(QWidget *parent) : QWidget(parent), ui(new Ui::DevicesP
 
 DevicesPage::~DevicesPage()
 {
+    // The table goes after this body: an editor or a selection it drops then must not call
+    // back into a page that is half gone.
+    m_userDescriptionDelegate->disconnect(this);
+    ui->devicesTableWidget->selectionModel()->disconnect(this);
     delete ui;
 }
 
@@ -160,6 +164,9 @@ void DevicesPage::initialize()
     table->installEventFilter(this);
 
     QHeaderView *header = table->horizontalHeader();
+    // Qt 6 holds every section to the header's minimum, the form's 100 pixels included;
+    // the status column is narrower.
+    header->setMinimumSectionSize(30);
     header->setSectionResizeMode(StatusColumn, QHeaderView::Fixed);
     header->setDefaultSectionSize(100);
     header->resizeSection(StatusColumn, 30);
