@@ -267,7 +267,8 @@ QStringList menuEntries(QMenu *menu)
 void openContextMenu(QTableWidget *table, int row)
 {
     const QPoint at = cellCenter(table, row, 2);
-    table->selectRow(row);
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
     QApplication::sendEvent(table->viewport(), &event);
 }
@@ -673,7 +674,6 @@ void TestDevicesPage::noServiceNoRows()
     page.refreshDevicesList();
     QCOMPARE(tableOf(&page)->rowCount(), 0);
     m_service.reset();
-    m_service = nullptr;
     LogCapture log;
     DevicesPage alone;
     QCOMPARE(tableOf(&alone)->rowCount(), 0);
