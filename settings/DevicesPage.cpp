@@ -41,8 +41,6 @@ enum Column
     CapacityColumn = 8
 };
 
-const char TimeFormat[] = "yyyy'-'MM'-'dd' 'HH':'mm':'ss";
-
 // The status cell sorts by its key, not by its (empty) text.
 class StatusTableWidgetItem : public QTableWidgetItem
 {
@@ -74,6 +72,24 @@ int digits(QStringView text, int from, int count)
     return value;
 }
 
+// The form the service writes, read by hand: lists can be long.
+bool readUsualForm(QStringView text, QDate *date, QTime *time)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' ||
+        text[13] != u':' || text[16] != u':')
+        return false;
+    const int starts[] = {0, 5, 8, 11, 14, 17};
+    int fields[6];
+    for (int i = 0; i < 6; ++i) {
+        fields[i] = digits(text, starts[i], i == 0 ? 4 : 2);
+        if (fields[i] < 0)
+            return false;
+    }
+    *date = QDate(fields[0], fields[1], fields[2]);
+    *time = QTime(fields[3], fields[4], fields[5]);
+    return true;
+}
+
 // The stored time is UTC. Date and time are read apart and joined as UTC: read whole, the
 // text would be taken as local time first, and a time in the local spring-forward gap
 // would not exist.
@@ -82,12 +98,7 @@ QString localTimeText(const QString &utcText)
     QDate date;
     QTime time;
     const QStringView text(utcText);
-    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' &&
-        text[13] == u':' && text[16] == u':') {
-        // The form the service writes; read by hand, lists can be long.
-        date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-        time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-    } else {
+    if (!readUsualForm(text, &date, &time)) {
         const qsizetype space = text.indexOf(u' ');
         if (space < 0)
             return QString();

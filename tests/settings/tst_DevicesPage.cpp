@@ -526,6 +526,10 @@ void TestDevicesPage::lastConnectedInLocalTime_data()
                                    << "";
     QTest::newRow("no time") << QByteArray("XXX-1") << "2012-03-04"
                              << "";
+    QTest::newRow("not a year") << QByteArray("XXX-1") << "x012-03-04 00:00:00"
+                                << "";
+    QTest::newRow("hour 24") << QByteArray("XXX-1") << "2012-03-04 24:00:00"
+                             << "";
 }
 
 void TestDevicesPage::lastConnectedInLocalTime()
@@ -992,11 +996,21 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
 
-    auto hook =
-        WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
+    // The entry is taken once the menu has closed and the platform has taken the focus off
+    // the menu's window: the offscreen platform does that only later, and an editor opened
+    // in between would lose its focus and close at once.
+    auto hook = WhenModal::menu([](QMenu *menu) { menu->close(); });
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
+    QTRY_VERIFY(!QGuiApplication::focusWindow() ||
+                QGuiApplication::focusWindow() == page.windowHandle());
+    QAction *entry = nullptr;
+    for (QAction *action : page.findChild<QMenu *>()->actions())
+        if (action->text() == QLatin1String("Edit User Description"))
+            entry = action;
+    QVERIFY(entry);
+    entry->trigger();
     auto *editor = table->viewport()->findChild<UserDescriptionCustomEditor *>();
     QVERIFY(editor);
     editor->setText(QStringLiteral("New"));
