@@ -54,6 +54,8 @@ public:
             }
             if (request == "GET:LOG:COUNT:*")
                 return TestPeer::Reply::text("0");
+            if (request == "GET:LISTALL" && !state->devices.empty())
+                return TestPeer::Reply::text(state->devices);
             return TestPeer::Reply::closeAtOnce();
         });
     }
@@ -70,6 +72,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->rights;
+    }
+    // The "GET:LISTALL" reply; empty answers nothing.
+    void setDevices(const std::string &devices)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->devices = devices;
     }
     // How the next "GET:RIGHTS:" goes; the ones after it are answered again.
     void failNextRightsRead(RightsRead read)
@@ -88,6 +96,7 @@ private:
     {
         std::mutex mutex;
         std::string rights;
+        std::string devices;
         RightsRead read = RightsRead::Answer;
         int readDelayMs = 0;
     };

@@ -87,6 +87,7 @@ private slots:
     void deploymentsRunOneAtATimeInOrder();
     void windowDeploysAndReloads_data();
     void windowDeploysAndReloads();
+    void windowDevicesPageAllowAll();
     void windowFailedRead();
     void windowTwoQuickDeployments();
     void windowEmptyResult();
@@ -261,6 +262,28 @@ void TestRightsDeployment::windowDeploysAndReloads()
     QTRY_VERIFY(!busy->isVisible());
     QCOMPARE(child<QComboBox>(page, "usbStorageComboBox")->currentIndex(), usbIndex);
     QCOMPARE(child<QLabel>(window.get(), "nrPortsLabel")->text(), portsBlocked);
+}
+
+void TestRightsDeployment::windowDevicesPageAllowAll()
+{
+    // The device of deviceLine(): class 1, vendor 0781, product 5567, serial "Ä1", denied.
+    m_service->setDevices("1\ta\tb\tc\td\te\tf\tStick\t\t1921\t21863\t\xc3\x84"
+                          "1\tVendor\tProduct\t0\t\t1\t1\t1024\t\t0\t\t2026-12-01 10:20:30\n");
+    m_service->setRights(joined({classLine(1, 0), deviceLine(0)}));
+    auto window = makeWindow();
+    QVERIFY(m_devicesPageLoads);
+
+    auto *page = window->findChild<DevicesPage *>();
+    child<QPushButton>(page, "allowAllPushButton")->click();
+
+    const std::vector<std::string> requests = requestsThroughReloads();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests.at(0), std::string("GET:RIGHTS:"));
+    // The device's new rule replaces its old one; the class rule stays.
+    QCOMPARE(requests.at(1), Put + joined({classLine(1, 0), deviceLine(1)}));
+    std::vector<std::string> reloads;
+    std::copy_if(requests.begin() + 2, requests.end(), std::back_inserter(reloads), isReload);
+    QCOMPARE(reloads, expectedReloads());
 }
 
 void TestRightsDeployment::windowFailedRead()
