@@ -1,0 +1,196 @@
+#include "DevicesLogCache.h"
+
+#include "LogRecord.h"
+#include "OrvConstants.h"
+#include "ServiceClient.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+// A fetch reaches this many rows back from the row that caused it, and the rest forward, so
+// reading from top to bottom fetches each record about once.
+const int RowsBefore = 4;
+
+QString sendToService(const QString &request)
+{
+    return ServiceClient(L"service").sendRequest(request);
+}
+
+} // namespace
+
+DevicesLogCache::DevicesLogCache() : m_rows(WindowCapacity) {}
+
+int DevicesLogCache::setWhere(const QString &where)
+{
+    m_where = where;
+    return recount();
+}
+
+int DevicesLogCache::setOrder(const QString &order)
+{
+    m_order = order;
+    return recount();
+}
+
+int DevicesLogCache::setFilter(const QString &where, const QString &order)
+{
+    m_where = where;
+    if (!order.isEmpty())
+        m_order = order;
+    return recount();
+}
+
+int DevicesLogCache::recount()
+{
+    const QString request = m_where.isEmpty() ? QStringLiteral("GET:LOG:COUNT:*")
+                                              : QStringLiteral("GET:LOG:COUNT:WHERE:") + m_where;
+    m_count = queryCount(request);
+    m_windowStart = 0;
+    m_windowSize = 0;
+    return m_count;
+}
+
+int DevicesLogCache::totalCount() const
+{
+    return queryCount(QStringLiteral("GET:LOG:COUNT:*"));
+}
+
+int DevicesLogCache::queryCount(const QString &request) const
+{
+    const QString reply = sendToService(request);
+    if (reply.isEmpty() || reply.contains(REPLY_ERROR))
+        return 0;
+    bool ok = false;
+    const int number = reply.toInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+bool DevicesLogCache::holds(int row) const
+{
+    return row >= m_windowStart && row - m_windowStart < m_windowSize;
+}
+
+bool DevicesLogCache::fetchWindow(int row)
+{
+    qint64 start = 0;
+    qint64 end = m_count;
+    // A log that fits in one window is fetched whole, whichever row is asked for.
+    if (m_count > WindowCapacity) {
+        start = qint64(row) - RowsBefore;
+        end = qint64(row) + (WindowCapacity - RowsBefore);
+        if (m_count < end) {
+            start -= end - m_count;
+            end = m_count;
+        }
+        start = std::max<qint64>(start, 0);
+        end = std::max<qint64>(end, 0);
+    }
+    const qint64 number = end - start;
+
+    QString request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) +
+                      QLatin1Char(':') + QString::number(number) + QLatin1Char(':');
+    if (!m_where.isEmpty())
+        request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
+    if (!m_order.isEmpty())
+        request += QStringLiteral("ORDER:") + m_order;
+    qDebug() << "Send SQL Command to service: " << request;
+
+    const QString reply = sendToService(request);
+    if (reply.isEmpty() || reply.startsWith(REPLY_ERROR) || reply == QLatin1String("EMPTY"))
+        return false;
+
+    int stored = 0;
+    LogRecord record;
+    for (const QStringView line : QStringView(reply).split(u'\n')) {
+        if (stored == WindowCapacity)
+            break;
+        if (line.isEmpty() || !LogRecord::fromLine(line, &record))
+            continue;
+        m_rows[stored++] = displayTexts(record);
+    }
+    m_windowStart = int(start);
+    m_windowSize = stored;
+    return stored > 0;
+}
+
+const QStringList *DevicesLogCache::displayRow(int row)
+{
+    if (row < 0 || row >= m_count)
+        return nullptr;
+    if (!holds(row))
+        fetchWindow(row);
+    if (!holds(row))
+        return nullptr;
+    return &m_rows.at(row - m_windowStart);
+}
+
+QVariant DevicesLogCache::cell(int row, int column)
+{
+    const QStringList *texts = displayRow(row);
+    if (!texts || column < 0 || column >= texts->size())
+        return QVariant();
+    return texts->at(column);
+}
+
+QStringList DevicesLogCache::displayTexts(const LogRecord &r)
+{
+    QString description;
+    if (!r.description.isEmpty())
+        description = r.description;
+    else if (!r.vendorName.isEmpty())
+        description = r.productName.isEmpty() ? r.vendorName
+                                              : r.vendorName + QLatin1Char(' ') + r.productName;
+    else
+        description = r.fallbackDescription;
+
+    return QStringList{r.eventTime,
+                       description,
+                       r.userDescription,
+                       formatNameAndId(r.vendorName, r.vendorId),
+                       formatNameAndId(r.productName, r.productId),
+                       r.serialNumber,
+                       r.userName,
+                       eventTypeName(r.eventType),
+                       r.eventType == letKaldorDevice ? QString() : r.fileName,
+                       r.fileType};
+}
+
+QString DevicesLogCache::formatNameAndId(const QString &name, quint32 id)
+{
+    if (id == 0)
+        return name.isEmpty() ? QStringLiteral("0000") : name;
+    if (name.isEmpty())
+        return QString::number(id, 16);
+    return name + QStringLiteral(" (") +
+           QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')');
+}
+
+QString DevicesLogCache::eventTypeName(int code)
+{
+    switch (code) {
+    case letConnected:
+        return tr("Connected");
+    case letEnabled:
+        return tr("Enabled");
+    case letDisabled:
+        return tr("Disabled");
+    case letFileRead:
+        return tr("File read");
+    case letFileWrite:
+        return tr("File write");
+    case letFileReadWrite:
+        return tr("File read-write");
+    case letFileRename:
+        return tr("File rename");
+    case letFileDelete:
+        return tr("File delete");
+    case letKaldorDevice:
+        return tr("Kaldor Device");
+    case letDisconnected:
+    default:
+        return tr("Disconnected");
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct LogRecord;
+
+// The application's view of the service's activity log: the number of records under the
+// current filter, and one window of at most 35 display rows, fetched with one request when
+// a row outside it is asked for. The WHERE and ORDER texts are the service's to read; the
+// cache only carries them. No widgets, signals or threads: the GUI thread's alone.
+class DevicesLogCache
+{
+    Q_DECLARE_TR_FUNCTIONS(DevicesLogCache)
+
+public:
+    static const int WindowCapacity = 35;
+    static const int ColumnCount = 10;
+
+    DevicesLogCache();
+
+    int count() const { return m_count; }
+    const QString &where() const { return m_where; }
+    const QString &order() const { return m_order; }
+    int windowStart() const { return m_windowStart; }
+    int windowSize() const { return m_windowSize; }
+
+    // Each stores its texts, recounts and empties the window; the result is the new count.
+    int setWhere(const QString &where);
+    int setOrder(const QString &order);
+    // The ORDER text is kept as it was when the given one is empty.
+    int setFilter(const QString &where, const QString &order);
+
+    // All records, whatever the WHERE text; changes nothing here.
+    int totalCount() const;
+
+    // The text of one cell, fetching its window when needed; invalid when there is none.
+    QVariant cell(int row, int column);
+    // The display row of a record, fetching its window when needed; null when it cannot be
+    // had. Valid until the next fetch or recount.
+    const QStringList *displayRow(int row);
+
+    // One "GET:LOG:FILTER:" request for the window around the row; true when it stored at
+    // least one row. A rejected reply leaves the window as it was.
+    bool fetchWindow(int row);
+    // One count request; 0 for no answer, an error or anything but a number.
+    int queryCount(const QString &request) const;
+
+    // The ten display texts of a record, in the log table's column order.
+    static QStringList displayTexts(const LogRecord &record);
+    // "Name (0781)", the name alone for id 0, "781" without a name, "0000" for neither.
+    static QString formatNameAndId(const QString &name, quint32 id);
+    static QString eventTypeName(int code);
+
+private:
+    int recount();
+    bool holds(int row) const;
+
+    int m_count = 0;
+    int m_windowStart = 0;
+    int m_windowSize = 0;
+    QList<QStringList> m_rows;
+    QString m_where;
+    QString m_order;
+};
