@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimerEvent>
+
+#include <functional>
+#include <memory>
+
+// Answers the next modal dialog of type T from inside its loop: the action runs on the first
+// such dialog that becomes the active modal widget. A dialog still open after a few seconds
+// is closed, so a test that waits for the wrong dialog fails instead of hanging.
+class ModalAnswer : public QObject
+{
+public:
+    template <typename T>
+    static std::unique_ptr<ModalAnswer> next(std::function<void(T *)> act, int giveUpMs = 5000)
+    {
+        return std::unique_ptr<ModalAnswer>(new ModalAnswer(
+            [act](QWidget *modal) {
+                auto *dialog = qobject_cast<T *>(modal);
+                if (dialog)
+                    act(dialog);
+                return dialog != nullptr;
+            },
+            giveUpMs));
+    }
+
+    // Clicks the message box's button with this text, after noting the box's texts.
+    static std::unique_ptr<ModalAnswer>
+    clickButton(const QString &buttonText, QString *title = nullptr, QString *text = nullptr)
+    {
+        return next<QMessageBox>([buttonText, title, text](QMessageBox *box) {
+            if (title)
+                *title = box->windowTitle();
+            if (text)
+                *text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == buttonText) {
+                    button->click();
+                    return;
+                }
+            box->reject();
+        });
+    }
+
+    bool ran() const { return m_ran; }
+
+private:
+    ModalAnswer(std::function<bool(QWidget *)> attempt, int giveUpMs)
+        : m_attempt(std::move(attempt)), m_giveUpMs(giveUpMs)
+    {
+        m_clock.start();
+        startTimer(10);
+    }
+
+    void timerEvent(QTimerEvent *event) override
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!m_ran && modal && m_attempt(modal)) {
+            m_ran = true;
+            killTimer(event->timerId());
+            return;
+        }
+        if (m_clock.elapsed() > m_giveUpMs) {
+            killTimer(event->timerId());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else if (modal)
+                modal->close();
+        }
+    }
+
+    std::function<bool(QWidget *)> m_attempt;
+    int m_giveUpMs;
+    QElapsedTimer m_clock;
+    bool m_ran = false;
+};
