@@ -13,10 +13,9 @@
 
 namespace {
 
-const QStringList Titles = {"Timestamp",    "Description",   "User Description",
-                            "Manufacturer (VID)", "PID",     "Serial Number",
-                            "Users Logged", "Action",        "File Name",
-                            "File Type"};
+const QStringList Titles = {"Timestamp", "Description",   "User Description", "Manufacturer (VID)",
+                            "PID",       "Serial Number", "Users Logged",     "Action",
+                            "File Name", "File Type"};
 
 const QString LastDay = QStringLiteral("dl.event_time >= '2026-03-03 05:06:07'");
 
@@ -145,8 +144,7 @@ void TestLogsReportTableModel::sortRequestsAndSignals()
         // Announced before anything changed: the old window still answers.
         QVERIFY(m_service->logRequests().isEmpty());
     });
-    connect(&model, &QAbstractItemModel::layoutChanged, this,
-            [&] { signalOrder << "changed"; });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { signalOrder << "changed"; });
     connect(&model, &QAbstractItemModel::modelReset, this, [&] { signalOrder << "reset"; });
 
     LogCapture log;
@@ -154,8 +152,8 @@ void TestLogsReportTableModel::sortRequestsAndSignals()
     QCOMPARE(signalOrder, (QStringList{"aboutToChange", "changed"}));
     QCOMPARE(m_service->logRequests(), QStringList{count});
     QVERIFY(log.contains(QStringLiteral("Sort by column:  1")));
-    QVERIFY(log.contains(QStringLiteral(
-        "Before replace:  \"d.description, dl.product_name, dl.vendor_name\"")));
+    QVERIFY(log.contains(
+        QStringLiteral("Before replace:  \"d.description, dl.product_name, dl.vendor_name\"")));
     QVERIFY(log.contains(QStringLiteral(
         "After replace:  \"d.description DESC, dl.product_name DESC, dl.vendor_name\"")));
     QVERIFY(log.contains(QStringLiteral(
@@ -164,8 +162,7 @@ void TestLogsReportTableModel::sortRequestsAndSignals()
     // The window is empty; the next cell asks for the new order.
     QCOMPARE(model.data(model.index(0, 5)).toString(), QStringLiteral("SER0"));
     QCOMPARE(m_service->logRequests().last(),
-             windowPrefix +
-                 "ORDER:d.description DESC, dl.product_name DESC, dl.vendor_name DESC");
+             windowPrefix + "ORDER:d.description DESC, dl.product_name DESC, dl.vendor_name DESC");
     QCOMPARE(model.orderText(),
              QStringLiteral("d.description DESC, dl.product_name DESC, dl.vendor_name DESC"));
 }
@@ -224,8 +221,8 @@ void TestLogsReportTableModel::headers_data()
                            << QVariant(QStringLiteral("Manufacturer (VID)"));
     QTest::newRow("last title") << 9 << int(Qt::Horizontal) << int(Qt::DisplayRole)
                                 << QVariant(QStringLiteral("File Type"));
-    QTest::newRow("no such section") << 10 << int(Qt::Horizontal) << int(Qt::DisplayRole)
-                                     << QVariant();
+    QTest::newRow("no such section")
+        << 10 << int(Qt::Horizontal) << int(Qt::DisplayRole) << QVariant();
     QTest::newRow("tool tip") << 3 << int(Qt::Horizontal) << int(Qt::ToolTipRole) << QVariant();
     QTest::newRow("vertical") << 3 << int(Qt::Vertical) << int(Qt::DisplayRole) << QVariant();
 }
@@ -299,11 +296,16 @@ void TestLogsReportTableModel::clearSlot_data()
     QTest::addColumn<bool>("cleared");
     QTest::addColumn<bool>("reported");
 
-    QTest::newRow("yes") << "&Yes" << "OK" << true << true;
-    QTest::newRow("no") << "&No" << "OK" << false << false;
-    QTest::newRow("escape") << "Escape" << "OK" << false << false;
-    QTest::newRow("refused") << "&Yes" << "ERROR storage failure" << true << false;
-    QTest::newRow("no answer") << "&Yes" << "" << true << false;
+    QTest::newRow("yes") << "&Yes"
+                         << "OK" << true << true;
+    QTest::newRow("no") << "&No"
+                        << "OK" << false << false;
+    QTest::newRow("escape") << "Escape"
+                            << "OK" << false << false;
+    QTest::newRow("refused") << "&Yes"
+                             << "ERROR storage failure" << true << false;
+    QTest::newRow("no answer") << "&Yes"
+                               << "" << true << false;
 }
 
 void TestLogsReportTableModel::clearSlot()
@@ -346,8 +348,7 @@ void TestLogsReportTableModel::clearSlot()
     QCOMPARE(questionTitle, QStringLiteral("Confirm clear log"));
     QCOMPARE(questionText, QStringLiteral("Are you sure you want to clear the log?"));
     QCOMPARE(defaultButton, QMessageBox::No);
-    QCOMPARE(m_service->requests(),
-             cleared ? QStringList{"GET:CLEARLOG"} : QStringList());
+    QCOMPARE(m_service->requests(), cleared ? QStringList{"GET:CLEARLOG"} : QStringList());
     QCOMPARE(log.contains(QStringLiteral("Clear the log!")), cleared);
     QCOMPARE(log.contains(QStringLiteral("Do not clear the log!")), !cleared);
     QCOMPARE(report->ran(), reported);
