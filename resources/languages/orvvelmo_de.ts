@@ -143,6 +143,49 @@
     </message>
 </context>
 <context>
+    <name>DevicesLogCache</name>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <source>File read</source>
+        <translation>Datei gelesen</translation>
+    </message>
+    <message>
+        <source>File write</source>
+        <translation>Datei geschrieben</translation>
+    </message>
+    <message>
+        <source>File read-write</source>
+        <translation>Datei gelesen und geschrieben</translation>
+    </message>
+    <message>
+        <source>File rename</source>
+        <translation>Datei umbenannt</translation>
+    </message>
+    <message>
+        <source>File delete</source>
+        <translation>Datei gelöscht</translation>
+    </message>
+    <message>
+        <source>Kaldor Device</source>
+        <translation>Kaldor-Gerät</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Getrennt</translation>
+    </message>
+</context>
+<context>
     <name>DevicesPage</name>
     <message>
         <source>Edit Device Rights</source>
@@ -376,6 +419,189 @@
     <message>
         <source>Raw Logging</source>
         <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Log Settings </source>
+        <translation>Protokolleinstellungen </translation>
+    </message>
+    <message>
+        <source>Limit logs database size:</source>
+        <translation>Größe der Protokolldatenbank begrenzen:</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <source>By Size</source>
+        <translation>Nach Größe</translation>
+    </message>
+    <message>
+        <source>By Days</source>
+        <translation>Nach Tagen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Time Range</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Last 24h</source>
+        <translation>Letzte 24 Std.</translation>
+    </message>
+    <message>
+        <source>Last 3 days</source>
+        <translation>Letzte 3 Tage</translation>
+    </message>
+    <message>
+        <source>Last week</source>
+        <translation>Letzte Woche</translation>
+    </message>
+    <message>
+        <source>Last month</source>
+        <translation>Letzter Monat</translation>
+    </message>
+    <message>
+        <source>Export Logs</source>
+        <translation>Protokoll exportieren</translation>
+    </message>
+    <message>
+        <source>Clear Logs</source>
+        <translation>Protokoll leeren</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Zeitpunkt</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>User Description</source>
+        <translation>Benutzerbeschreibung</translation>
+    </message>
+    <message>
+        <source>Manufacturer (VID)</source>
+        <translation>Hersteller (VID)</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Users Logged</source>
+        <translation>Angemeldete Benutzer</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>Dateityp</translation>
+    </message>
+    <message>
+        <source>Kilobytes</source>
+        <translation>Kilobyte</translation>
+    </message>
+    <message>
+        <source>Megabytes</source>
+        <translation>Megabyte</translation>
+    </message>
+    <message>
+        <source>Gigabytes</source>
+        <translation>Gigabyte</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Wochen</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Monate</translation>
+    </message>
+    <message>
+        <source>Comma Separated Values (*.csv)</source>
+        <translation>Kommagetrennte Werte (*.csv)</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Your logs have been successfully exported.</source>
+        <translation>Ihr Protokoll wurde erfolgreich exportiert.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Please wait while your logs are being exported.</source>
+        <translation>Bitte warten Sie, während Ihr Protokoll exportiert wird.</translation>
+    </message>
+    <message>
+        <source>Confirm clear log</source>
+        <translation>Leeren des Protokolls bestätigen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the log?</source>
+        <translation>Möchten Sie das Protokoll wirklich leeren?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>The Log File was successfully cleared.</source>
+        <translation>Das Protokoll wurde erfolgreich geleert.</translation>
+    </message>
+</context>
+<context>
+    <name>LogsReportTableModel</name>
+    <message>
+        <source>Confirm clear log</source>
+        <translation>Leeren des Protokolls bestätigen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the log?</source>
+        <translation>Möchten Sie das Protokoll wirklich leeren?</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>The Log File was successfully cleared.</source>
+        <translation>Das Protokoll wurde erfolgreich geleert.</translation>
     </message>
 </context>
 <context>

@@ -143,6 +143,49 @@
     </message>
 </context>
 <context>
+    <name>DevicesLogCache</name>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>File read</source>
+        <translation>Lecture de fichier</translation>
+    </message>
+    <message>
+        <source>File write</source>
+        <translation>Écriture de fichier</translation>
+    </message>
+    <message>
+        <source>File read-write</source>
+        <translation>Lecture-écriture de fichier</translation>
+    </message>
+    <message>
+        <source>File rename</source>
+        <translation>Fichier renommé</translation>
+    </message>
+    <message>
+        <source>File delete</source>
+        <translation>Fichier supprimé</translation>
+    </message>
+    <message>
+        <source>Kaldor Device</source>
+        <translation>Périphérique Kaldor</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+</context>
+<context>
     <name>DevicesPage</name>
     <message>
         <source>Edit Device Rights</source>
@@ -376,6 +419,189 @@
     <message>
         <source>Raw Logging</source>
         <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Log Settings </source>
+        <translation>Paramètres du journal </translation>
+    </message>
+    <message>
+        <source>Limit logs database size:</source>
+        <translation>Limiter la taille de la base du journal :</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>By Size</source>
+        <translation>Par taille</translation>
+    </message>
+    <message>
+        <source>By Days</source>
+        <translation>Par jours</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Time Range</source>
+        <translation>Période</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tout</translation>
+    </message>
+    <message>
+        <source>Last 24h</source>
+        <translation>Dernières 24 h</translation>
+    </message>
+    <message>
+        <source>Last 3 days</source>
+        <translation>3 derniers jours</translation>
+    </message>
+    <message>
+        <source>Last week</source>
+        <translation>Dernière semaine</translation>
+    </message>
+    <message>
+        <source>Last month</source>
+        <translation>Dernier mois</translation>
+    </message>
+    <message>
+        <source>Export Logs</source>
+        <translation>Exporter le journal</translation>
+    </message>
+    <message>
+        <source>Clear Logs</source>
+        <translation>Effacer le journal</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Horodatage</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>User Description</source>
+        <translation>Description utilisateur</translation>
+    </message>
+    <message>
+        <source>Manufacturer (VID)</source>
+        <translation>Fabricant (VID)</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message>
+        <source>Users Logged</source>
+        <translation>Utilisateurs connectés</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nom du fichier</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>Type de fichier</translation>
+    </message>
+    <message>
+        <source>Kilobytes</source>
+        <translation>Kilo-octets</translation>
+    </message>
+    <message>
+        <source>Megabytes</source>
+        <translation>Méga-octets</translation>
+    </message>
+    <message>
+        <source>Gigabytes</source>
+        <translation>Giga-octets</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Jours</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Semaines</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Mois</translation>
+    </message>
+    <message>
+        <source>Comma Separated Values (*.csv)</source>
+        <translation>Valeurs séparées par des virgules (*.csv)</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Your logs have been successfully exported.</source>
+        <translation>Votre journal a été exporté avec succès.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Please wait while your logs are being exported.</source>
+        <translation>Veuillez patienter pendant l'exportation de votre journal.</translation>
+    </message>
+    <message>
+        <source>Confirm clear log</source>
+        <translation>Confirmer l'effacement du journal</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the log?</source>
+        <translation>Voulez-vous vraiment effacer le journal ?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>The Log File was successfully cleared.</source>
+        <translation>Le journal a été effacé avec succès.</translation>
+    </message>
+</context>
+<context>
+    <name>LogsReportTableModel</name>
+    <message>
+        <source>Confirm clear log</source>
+        <translation>Confirmer l'effacement du journal</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the log?</source>
+        <translation>Voulez-vous vraiment effacer le journal ?</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>The Log File was successfully cleared.</source>
+        <translation>Le journal a été effacé avec succès.</translation>
     </message>
 </context>
 <context>
