@@ -183,6 +183,10 @@ void BM_ScrollEndToEnd(benchmark::State &state)
     state.counters["max_ms"] = sorted.back();
     state.counters["over_20ms"] =
         double(std::count_if(fetches.begin(), fetches.end(), [](double ms) { return ms >= 20.0; }));
+    // The first window of an order is where the service sets that order up.
+    state.counters["first_ms"] = fetches.front();
+    state.counters["max_after_first_ms"] =
+        fetches.size() > 1 ? *std::max_element(fetches.begin() + 1, fetches.end()) : 0.0;
 }
 BENCHMARK(BM_ScrollEndToEnd)
     ->ArgName("order")
