@@ -173,6 +173,21 @@ std::map<QString, Picture> pictures()
     add("information.png", {16, 16}, [](QPainter &p, const QRectF &r) {
         roundIcon(p, r, Blue, QStringLiteral("i"));
     });
+    // A piece of the menu bar with the product's icon in it: the first-run notice's picture.
+    add("ORVVelmoSystemTrayIcon.png", {91, 28}, [](QPainter &p, const QRectF &r) {
+        verticalGradient(p, r, QColor(0xf6, 0xf6, 0xf6), QColor(0xcf, 0xcf, 0xcf));
+        p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1));
+        p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
+        const QRectF slot(r.left() + 33, r.top() + 2, 25, 23);
+        QPainterPath highlight;
+        highlight.addRoundedRect(slot, 4, 4);
+        p.fillPath(highlight, QColor(0x6f, 0xa8, 0xdc, 90));
+        shield(p, slot.adjusted(5, 2, -5, -2), Blue);
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.setFont(font(9, true));
+        p.drawText(QRectF(r.left() + 2, r.top(), 28, r.height()), Qt::AlignCenter, QStringLiteral("\u25C0"));
+        p.drawText(QRectF(r.left() + 61, r.top(), 28, r.height()), Qt::AlignCenter, QStringLiteral("12:00"));
+    });
     add("progress.png", {8, 16}, [](QPainter &p, const QRectF &r) {
         verticalGradient(p, r, QColor(0x8c, 0xd1, 0x6b), QColor(0x3c, 0x8d, 0x2f));
     });

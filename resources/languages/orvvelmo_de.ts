@@ -18,6 +18,134 @@
         <source>General Settings</source>
         <translation>Allgemeine Einstellungen</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>File Tracing</source>
+        <translation>Dateiverfolgung</translation>
+    </message>
+    <message>
+        <source>All files transferred to/from devices are monitored</source>
+        <translation>Alle Dateien, die auf Geräte oder von Geräten übertragen werden, werden überwacht</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Security - Application Password Protection</source>
+        <translation>Sicherheit - Kennwortschutz der Anwendung</translation>
+    </message>
+    <message>
+        <source>&amp;Old password:</source>
+        <translation>&amp;Altes Kennwort:</translation>
+    </message>
+    <message>
+        <source>&amp;New password:</source>
+        <translation>&amp;Neues Kennwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Confirm new password:</source>
+        <translation>Neues Kennwort &amp;bestätigen:</translation>
+    </message>
+    <message>
+        <source>Password &amp;hint:</source>
+        <translation>Kennwort&amp;hinweis:</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Kennwort zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Set password</source>
+        <translation>Kennwort festlegen</translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation>Sprache der Anwendung</translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation>Aktuelle &amp;Sprache:</translation>
+    </message>
+    <message>
+        <source>User Notification</source>
+        <translation>Benachrichtigung des Benutzers</translation>
+    </message>
+    <message>
+        <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
+        <translation>Der Benutzer sieht eine Benachrichtigung, wenn ein nicht autorisiertes Gerät angeschlossen wird. (Standard - Aktiviert)</translation>
+    </message>
+    <message>
+        <source>Current status:</source>
+        <translation>Aktueller Status:</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Deaktivieren</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully disabled.</source>
+        <translation>Die Dateiverfolgung wurde erfolgreich deaktiviert.</translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully enabled.</source>
+        <translation>Die Dateiverfolgung wurde erfolgreich aktiviert.</translation>
+    </message>
+    <message>
+        <source>Not yet protected by a password.</source>
+        <translation>Noch nicht durch ein Kennwort geschützt.</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Kennwort festlegen&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Password protection set.</source>
+        <translation>Kennwortschutz eingerichtet.</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Kennwort ändern&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Error: Incorrect password</source>
+        <translation>Fehler: Falsches Kennwort</translation>
+    </message>
+    <message>
+        <source>Error, passwords don&apos;t match.</source>
+        <translation>Fehler, die Kennwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Gestartet</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Beendet</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
 </context>
 <context>
     <name>DeviceClassesPage</name>
@@ -384,6 +512,21 @@
     </message>
 </context>
 <context>
+    <name>LanguageChooserDialog</name>
+    <message>
+        <source>Choose your language</source>
+        <translation>Wählen Sie Ihre Sprache</translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation>Aktuelle &amp;Sprache:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>LoginDialog</name>
     <message>
         <source>Login</source>
@@ -605,6 +748,17 @@
     </message>
 </context>
 <context>
+    <name>MinimizeInformationMessageBox</name>
+    <message>
+        <source>Orvane Velmo will be minimized to the system tray!</source>
+        <translation>Orvane Velmo wird in den Infobereich minimiert!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>OrvFarlanePage</name>
     <message>
         <source>Orvane Farlane</source>
@@ -742,6 +896,109 @@
     <message>
         <source>E-mail Alerts</source>
         <translation>E-Mail-Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Enable e-mail notifications for device activity on your protected PC.</source>
+        <translation>E-Mail-Benachrichtigungen über Geräteaktivität auf Ihrem geschützten PC aktivieren.</translation>
+    </message>
+    <message>
+        <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
+        <translation>Sie können per E-Mail benachrichtigt werden, wenn ein nicht autorisiertes Massenspeichergerät an Ihren PC angeschlossen wurde.</translation>
+    </message>
+    <message>
+        <source>E-mail Settings</source>
+        <translation>E-Mail-Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;An:</translation>
+    </message>
+    <message>
+        <source>&amp;Cc:</source>
+        <translation>&amp;Cc:</translation>
+    </message>
+    <message>
+        <source>&amp;Bcc:</source>
+        <translation>&amp;Bcc:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>SMTP Serve&amp;r:</source>
+        <translation>SMTP-Serve&amp;r:</translation>
+    </message>
+    <message>
+        <source>SMTP Server requires authentication</source>
+        <translation>SMTP-Server erfordert Authentifizierung</translation>
+    </message>
+    <message>
+        <source>&amp;Username:</source>
+        <translation>Ben&amp;utzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Kennwort:</translation>
+    </message>
+    <message>
+        <source>Send test e-mail</source>
+        <translation>Test-E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your settings.</source>
+        <translation>Beim Senden der E-Mail ist ein Fehler aufgetreten. Bitte überprüfen Sie Ihre Einstellungen.</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully!</source>
+        <translation>E-Mail erfolgreich gesendet!</translation>
+    </message>
+</context>
+<context>
+    <name>TipsDialog</name>
+    <message>
+        <source>Rights Configuration Assistant</source>
+        <translation>Assistent für die Rechtekonfiguration</translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for device classes</source>
+        <translation>Hier können Sie die Rechte für Geräteklassen bearbeiten</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for a particular connected device</source>
+        <translation>Hier können Sie die Rechte für ein bestimmtes angeschlossenes Gerät bearbeiten</translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
+        <translation>Bitte warten Sie, während die neuen Rechte auf Ihre Geräte angewendet werden.</translation>
     </message>
 </context>
 <context>

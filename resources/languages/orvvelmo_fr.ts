@@ -18,6 +18,134 @@
         <source>General Settings</source>
         <translation>Paramètres généraux</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>File Tracing</source>
+        <translation>Traçage des fichiers</translation>
+    </message>
+    <message>
+        <source>All files transferred to/from devices are monitored</source>
+        <translation>Tous les fichiers transférés vers ou depuis les périphériques sont surveillés</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>État :</translation>
+    </message>
+    <message>
+        <source>Security - Application Password Protection</source>
+        <translation>Sécurité - Protection de l&apos;application par mot de passe</translation>
+    </message>
+    <message>
+        <source>&amp;Old password:</source>
+        <translation>&amp;Ancien mot de passe :</translation>
+    </message>
+    <message>
+        <source>&amp;New password:</source>
+        <translation>&amp;Nouveau mot de passe :</translation>
+    </message>
+    <message>
+        <source>&amp;Confirm new password:</source>
+        <translation>&amp;Confirmer le nouveau mot de passe :</translation>
+    </message>
+    <message>
+        <source>Password &amp;hint:</source>
+        <translation>&amp;Indice du mot de passe :</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <source>Set password</source>
+        <translation>Définir le mot de passe</translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation>Langue de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation>&amp;Langue actuelle :</translation>
+    </message>
+    <message>
+        <source>User Notification</source>
+        <translation>Notification de l&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
+        <translation>L&apos;utilisateur verra une notification lorsqu&apos;un périphérique non autorisé est connecté. (Par défaut - Activé)</translation>
+    </message>
+    <message>
+        <source>Current status:</source>
+        <translation>État actuel :</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Désactiver</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully disabled.</source>
+        <translation>Le traçage des fichiers a été désactivé.</translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully enabled.</source>
+        <translation>Le traçage des fichiers a été activé.</translation>
+    </message>
+    <message>
+        <source>Not yet protected by a password.</source>
+        <translation>Pas encore protégé par un mot de passe.</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Définir le mot de passe&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Password protection set.</source>
+        <translation>Protection par mot de passe en place.</translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Changer le mot de passe&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Error: Incorrect password</source>
+        <translation>Erreur : mot de passe incorrect</translation>
+    </message>
+    <message>
+        <source>Error, passwords don&apos;t match.</source>
+        <translation>Erreur, les mots de passe ne correspondent pas.</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Démarré</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
 </context>
 <context>
     <name>DeviceClassesPage</name>
@@ -27,7 +155,7 @@
     </message>
     <message>
         <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
-        <translation>Exemple : si vous choisissez Refuser l'accès pour Imprimantes locales, vos imprimantes seront bloquées !</translation>
+        <translation>Exemple : si vous choisissez Refuser l&apos;accès pour Imprimantes locales, vos imprimantes seront bloquées !</translation>
     </message>
     <message>
         <source>Plumwick Secure</source>
@@ -35,11 +163,11 @@
     </message>
     <message>
         <source>Deny Access</source>
-        <translation>Refuser l'accès</translation>
+        <translation>Refuser l&apos;accès</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation>Autoriser l'accès</translation>
+        <translation>Autoriser l&apos;accès</translation>
     </message>
     <message>
         <source>Read Only Access</source>
@@ -237,7 +365,7 @@
     </message>
     <message>
         <source>To change the Rights for a device, just click on the colored bubble icon (red, yellow, green or gray).</source>
-        <translation>Pour modifier les droits d'un périphérique, cliquez simplement sur l'icône en forme de bulle colorée (rouge, jaune, verte ou grise).</translation>
+        <translation>Pour modifier les droits d&apos;un périphérique, cliquez simplement sur l&apos;icône en forme de bulle colorée (rouge, jaune, verte ou grise).</translation>
     </message>
     <message>
         <source>Unknown</source>
@@ -341,7 +469,7 @@
     </message>
     <message>
         <source>The device is not authorized</source>
-        <translation>Le périphérique n'est pas autorisé</translation>
+        <translation>Le périphérique n&apos;est pas autorisé</translation>
     </message>
     <message>
         <source>The device is authorized</source>
@@ -353,7 +481,7 @@
     </message>
     <message>
         <source>The device is not connected</source>
-        <translation>Le périphérique n'est pas connecté</translation>
+        <translation>Le périphérique n&apos;est pas connecté</translation>
     </message>
     <message>
         <source>N\A</source>
@@ -381,6 +509,21 @@
     <message>
         <source>Help</source>
         <translation>Aide</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChooserDialog</name>
+    <message>
+        <source>Choose your language</source>
+        <translation>Choisissez votre langue</translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation>&amp;Langue actuelle :</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -562,11 +705,11 @@
     </message>
     <message>
         <source>Please wait while your logs are being exported.</source>
-        <translation>Veuillez patienter pendant l'exportation de votre journal.</translation>
+        <translation>Veuillez patienter pendant l&apos;exportation de votre journal.</translation>
     </message>
     <message>
         <source>Confirm clear log</source>
-        <translation>Confirmer l'effacement du journal</translation>
+        <translation>Confirmer l&apos;effacement du journal</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
@@ -589,7 +732,7 @@
     <name>LogsReportTableModel</name>
     <message>
         <source>Confirm clear log</source>
-        <translation>Confirmer l'effacement du journal</translation>
+        <translation>Confirmer l&apos;effacement du journal</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
@@ -602,6 +745,17 @@
     <message>
         <source>The Log File was successfully cleared.</source>
         <translation>Le journal a été effacé avec succès.</translation>
+    </message>
+</context>
+<context>
+    <name>MinimizeInformationMessageBox</name>
+    <message>
+        <source>Orvane Velmo will be minimized to the system tray!</source>
+        <translation>Orvane Velmo sera réduit dans la zone de notification !</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -667,7 +821,7 @@
     </message>
     <message>
         <source>About ORV Velmo</source>
-        <translation>À propos d'ORV Velmo</translation>
+        <translation>À propos d&apos;ORV Velmo</translation>
     </message>
     <message>
         <source>Update</source>
@@ -707,7 +861,7 @@
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation>Veuillez patienter pendant l'application des nouveaux droits à vos périphériques.</translation>
+        <translation>Veuillez patienter pendant l&apos;application des nouveaux droits à vos périphériques.</translation>
     </message>
 </context>
 <context>
@@ -722,11 +876,11 @@
     </message>
     <message>
         <source>Deny Access</source>
-        <translation>Refuser l'accès</translation>
+        <translation>Refuser l&apos;accès</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation>Autoriser l'accès</translation>
+        <translation>Autoriser l&apos;accès</translation>
     </message>
     <message>
         <source>Read Only Access</source>
@@ -742,6 +896,109 @@
     <message>
         <source>E-mail Alerts</source>
         <translation>Alertes par e-mail</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Enable e-mail notifications for device activity on your protected PC.</source>
+        <translation>Activer les notifications par e-mail de l&apos;activité des périphériques sur votre PC protégé.</translation>
+    </message>
+    <message>
+        <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
+        <translation>Vous pouvez être averti par e-mail lorsqu&apos;un périphérique de stockage non autorisé a été connecté à votre PC.</translation>
+    </message>
+    <message>
+        <source>E-mail Settings</source>
+        <translation>Paramètres e-mail</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;De :</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;À :</translation>
+    </message>
+    <message>
+        <source>&amp;Cc:</source>
+        <translation>&amp;Cc :</translation>
+    </message>
+    <message>
+        <source>&amp;Bcc:</source>
+        <translation>Cc&amp;i :</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Objet :</translation>
+    </message>
+    <message>
+        <source>SMTP Serve&amp;r:</source>
+        <translation>Serveu&amp;r SMTP :</translation>
+    </message>
+    <message>
+        <source>SMTP Server requires authentication</source>
+        <translation>Le serveur SMTP exige une authentification</translation>
+    </message>
+    <message>
+        <source>&amp;Username:</source>
+        <translation>Nom d&apos;&amp;utilisateur :</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>Mot de &amp;passe :</translation>
+    </message>
+    <message>
+        <source>Send test e-mail</source>
+        <translation>Envoyer un e-mail de test</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your settings.</source>
+        <translation>Une erreur s&apos;est produite lors de l&apos;envoi de l&apos;e-mail. Veuillez vérifier vos paramètres.</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully!</source>
+        <translation>E-mail envoyé !</translation>
+    </message>
+</context>
+<context>
+    <name>TipsDialog</name>
+    <message>
+        <source>Rights Configuration Assistant</source>
+        <translation>Assistant de configuration des droits</translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for device classes</source>
+        <translation>Ici, vous pouvez modifier les droits des classes de périphériques</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for a particular connected device</source>
+        <translation>Ici, vous pouvez modifier les droits d&apos;un périphérique connecté</translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
+        <translation>Veuillez patienter pendant l&apos;application des nouveaux droits à vos périphériques.</translation>
     </message>
 </context>
 <context>

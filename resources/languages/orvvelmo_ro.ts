@@ -18,6 +18,134 @@
         <source>General Settings</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Tracing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files transferred to/from devices are monitored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security - Application Password Protection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Old password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;New password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Confirm new password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password &amp;hint:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Notification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully disabled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Tracing has been successfully enabled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not yet protected by a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password protection set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Incorrect password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error, passwords don&apos;t match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeviceClassesPage</name>
@@ -35,31 +163,31 @@
     </message>
     <message>
         <source>Deny Access</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Refuză accesul</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Permite accesul</translation>
     </message>
     <message>
         <source>Read Only Access</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Acces doar în citire</translation>
     </message>
     <message>
         <source>USB Storage Device</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Dispozitiv de stocare USB</translation>
     </message>
     <message>
         <source>Internal CD or DVD RW</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Inscriptor CD sau DVD intern</translation>
     </message>
     <message>
         <source>Internal Card Reader</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Cititor de carduri intern</translation>
     </message>
     <message>
         <source>Internal Floppy Drive</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Unitate de dischetă internă</translation>
     </message>
     <message>
         <source>Local Printers</source>
@@ -67,15 +195,15 @@
     </message>
     <message>
         <source>Windows Portable Device</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Dispozitiv portabil Windows</translation>
     </message>
     <message>
         <source>Digital Camera</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Cameră foto digitală</translation>
     </message>
     <message>
         <source>BlackBerry</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">BlackBerry</translation>
     </message>
     <message>
         <source>Mobile Phones (Sony Ericsson, etc.)</source>
@@ -95,15 +223,15 @@
     </message>
     <message>
         <source>Webcam</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Cameră web</translation>
     </message>
     <message>
         <source>WiFi</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Wi-Fi</translation>
     </message>
     <message>
         <source>Bluetooth</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Bluetooth</translation>
     </message>
     <message>
         <source>FireWire Bus</source>
@@ -111,11 +239,11 @@
     </message>
     <message>
         <source>Serial ATA Controller</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Controler Serial ATA</translation>
     </message>
     <message>
         <source>PCMCIA Device</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Dispozitiv PCMCIA</translation>
     </message>
     <message>
         <source>Card Reader Device (MTD)</source>
@@ -127,19 +255,19 @@
     </message>
     <message>
         <source>ZIP Drive</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Unitate ZIP</translation>
     </message>
     <message>
         <source>Allow All</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Permite tot</translation>
     </message>
     <message>
         <source>Block All</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Blochează tot</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Salvează</translation>
     </message>
 </context>
 <context>
@@ -384,6 +512,21 @@
     </message>
 </context>
 <context>
+    <name>LanguageChooserDialog</name>
+    <message>
+        <source>Choose your language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set current &amp;language:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LoginDialog</name>
     <message>
         <source>Login</source>
@@ -442,7 +585,7 @@
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Salvează</translation>
     </message>
     <message>
         <source>Time Range</source>
@@ -482,11 +625,11 @@
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Descriere</translation>
     </message>
     <message>
         <source>User Description</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Descriere utilizator</translation>
     </message>
     <message>
         <source>Manufacturer (VID)</source>
@@ -494,11 +637,11 @@
     </message>
     <message>
         <source>PID</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">PID</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Număr de serie</translation>
     </message>
     <message>
         <source>Users Logged</source>
@@ -601,6 +744,17 @@
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MinimizeInformationMessageBox</name>
+    <message>
+        <source>Orvane Velmo will be minimized to the system tray!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -741,6 +895,109 @@
     <name>SystemAlertsPage</name>
     <message>
         <source>E-mail Alerts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable e-mail notifications for device activity on your protected PC.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cc:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Bcc:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMTP Serve&amp;r:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMTP Server requires authentication</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Username:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send test e-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Salvează</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TipsDialog</name>
+    <message>
+        <source>Rights Configuration Assistant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for device classes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Here you can edit rights for a particular connected device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please wait while applying new rights on your devices.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,0 +1,68 @@
+#include "LanguageChooserDialog.h"
+#include "ui_LanguageChooserDialog.h"
+
+#include "LanguageList.h"
+#include "OrvConstants.h"
+#include "OrvVelmoApplication.h"
+#include "ServiceClient.h"
+#include "ServiceSettings.h"
+
+#include <QDebug>
+#include <QEvent>
+
+LanguageChooserDialog::LanguageChooserDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui::LanguageChooserDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    fillLanguages();
+    connect(ui->okPushButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->languageComboBox, &QComboBox::activated, this,
+            &LanguageChooserDialog::changeLanguage);
+    selectStoredLanguage();
+}
+
+LanguageChooserDialog::~LanguageChooserDialog()
+{
+    delete ui;
+}
+
+void LanguageChooserDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}
+
+void LanguageChooserDialog::fillLanguages()
+{
+    LanguageList::fill(ui->languageComboBox);
+}
+
+int LanguageChooserDialog::languageIndex(const QString &code)
+{
+    return LanguageList::indexOf(code);
+}
+
+void LanguageChooserDialog::selectStoredLanguage()
+{
+    QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();
+    if (code.isEmpty())
+        code = LANGUAGE_EN;
+    const int index = languageIndex(code);
+    ui->languageComboBox->setCurrentIndex(index);
+    // The stored language is applied, stored and announced again as the dialog opens.
+    changeLanguage(index);
+}
+
+void LanguageChooserDialog::changeLanguage(int index)
+{
+    const QString name = ui->languageComboBox->itemData(index).toString();
+    qDebug() << "change language: " << name;
+    const QString code = gApplication ? gApplication->languageCodeForName(name) : LANGUAGE_EN;
+    if (gApplication)
+        gApplication->setLanguage(code);
+    ServiceSettings().setValue(SETTING_LANGUAGE, code);
+    ServiceClient(L"notifier")
+        .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));
+}

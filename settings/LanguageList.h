@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+// The languages the settings application carries, as both language lists show them: "en"
+// first, then the code of every embedded program translation, each under its own name.
+namespace LanguageList {
+
+// The application's language codes; only "en" without an application object.
+QStringList codes();
+
+// "English" for "en"; for another code, the name its program translation gives for
+// "English" in the context "ComputerSettingsPage" (empty when it gives none).
+QString displayName(const QString &code);
+
+// The position of the code among codes() (case-sensitive); 0 when it is not there.
+int indexOf(const QString &code);
+
+// Appends one item per code, in order, with the display name as text and as user data.
+void fill(QComboBox *combo);
+
+} // namespace LanguageList
