@@ -57,8 +57,8 @@ QString base64(const QString &text)
 QStringList fullLoad()
 {
     QStringList reads{"HAS:SETTING:Notifications/Enabled", "GET:SETTING:Notifications/Enabled"};
-    for (const char *name : {"From", "To", "Cc", "Bcc", "Subject", "SmtpServer",
-                             "SmtpAuthRequired", "SmtpUsername", "SmtpPassword"})
+    for (const char *name : {"From", "To", "Cc", "Bcc", "Subject", "SmtpServer", "SmtpAuthRequired",
+                             "SmtpUsername", "SmtpPassword"})
         reads << QStringLiteral("GET:SETTING:Notifications/") + QLatin1String(name);
     return reads;
 }
@@ -123,9 +123,15 @@ void TestSystemAlertsPage::load_data()
                            {key("SmtpAuthRequired"), "3:1"},
                            {key("SmtpUsername"), "10:mailer"},
                            {key("SmtpPassword"), "10:" + base64("pw").toStdString()}};
-    const QStringList fullShown = {"on",          "pc@example.org",      "admin@example.org",
-                                   "cc@example.org", "bcc@example.org", "Unauthorized device",
-                                   "mail.example.org", "on",             "mailer",
+    const QStringList fullShown = {"on",
+                                   "pc@example.org",
+                                   "admin@example.org",
+                                   "cc@example.org",
+                                   "bcc@example.org",
+                                   "Unauthorized device",
+                                   "mail.example.org",
+                                   "on",
+                                   "mailer",
                                    "pw"};
     const QStringList nothing = {"off", "", "", "", "", "", "", "off", "", ""};
 
@@ -135,8 +141,7 @@ void TestSystemAlertsPage::load_data()
         << noEnabled << QStringList{"HAS:SETTING:Notifications/Enabled"} << nothing;
     Settings disabled = full;
     disabled[key("Enabled")] = "3:0";
-    QTest::newRow("Enabled 0: nothing else read")
-        << disabled << fullLoad().mid(0, 2) << nothing;
+    QTest::newRow("Enabled 0: nothing else read") << disabled << fullLoad().mid(0, 2) << nothing;
     QTest::newRow("everything") << full << fullLoad() << fullShown;
 
     Settings noLogin = full;
@@ -176,20 +181,15 @@ void TestSystemAlertsPage::load()
     const auto state = [](QCheckBox *check) {
         return QString::fromLatin1(check->isChecked() ? "on" : "off");
     };
-    const QStringList seen = {state(box(&page, "enableAlertsCheckBox")),
-                              field(&page, "fromLineEdit")->text(),
-                              field(&page, "toLineEdit")->text(),
-                              field(&page, "ccLineEdit")->text(),
-                              field(&page, "bccLineEdit")->text(),
-                              field(&page, "subjectLineEdit")->text(),
-                              field(&page, "smtpServerLineEdit")->text(),
-                              state(box(&page, "authenticationCheckBox")),
-                              field(&page, "usernameLineEdit")->text(),
-                              field(&page, "passwordLineEdit")->text()};
+    const QStringList seen = {
+        state(box(&page, "enableAlertsCheckBox")),  field(&page, "fromLineEdit")->text(),
+        field(&page, "toLineEdit")->text(),         field(&page, "ccLineEdit")->text(),
+        field(&page, "bccLineEdit")->text(),        field(&page, "subjectLineEdit")->text(),
+        field(&page, "smtpServerLineEdit")->text(), state(box(&page, "authenticationCheckBox")),
+        field(&page, "usernameLineEdit")->text(),   field(&page, "passwordLineEdit")->text()};
     QCOMPARE(seen, shown);
     QCOMPARE(child<QGroupBox>(&page, "emailSettingsGroupBox")->isEnabled(), shown.at(0) == "on");
-    QCOMPARE(child<QWidget>(&page, "smtpAuthenticationWidget")->isEnabled(),
-             shown.at(7) == "on");
+    QCOMPARE(child<QWidget>(&page, "smtpAuthenticationWidget")->isEnabled(), shown.at(7) == "on");
     QCOMPARE(field(&page, "passwordLineEdit")->echoMode(), QLineEdit::Password);
 }
 
@@ -205,9 +205,10 @@ void TestSystemAlertsPage::save_data()
         << false << true << QStringList{"f", "t", "c", "b", "s", "m", "u", "p"}
         << QStringList{put + "Enabled:3:0"};
     QTest::newRow("everything, in order and typed")
-        << true << true
-        << QStringList{"pc@example.org", "a@example.org; b@example.org", "c@example.org",
-                       "d@example.org", "Alert", "mail.example.org", "mailer", "pw"}
+        << true << true << QStringList{"pc@example.org", "a@example.org; b@example.org",
+                                       "c@example.org",  "d@example.org",
+                                       "Alert",          "mail.example.org",
+                                       "mailer",         "pw"}
         << QStringList{put + "Enabled:3:1",
                        put + "From:10:pc@example.org",
                        put + "To:10:a@example.org; b@example.org",
@@ -220,11 +221,15 @@ void TestSystemAlertsPage::save_data()
                        put + "SmtpPassword:10:" + base64("pw")};
     // Empty From and password keep what the service holds; the other empty fields are
     // written as they are.
-    QTest::newRow("empty fields")
-        << true << false << QStringList{"", "", "", "", "", "", "", ""}
-        << QStringList{put + "Enabled:3:1",   put + "To:10:",         put + "Cc:10:",
-                       put + "Bcc:10:",       put + "Subject:10:",    put + "SmtpServer:10:",
-                       put + "SmtpAuthRequired:3:0", put + "SmtpUsername:10:"};
+    QTest::newRow("empty fields") << true << false << QStringList{"", "", "", "", "", "", "", ""}
+                                  << QStringList{put + "Enabled:3:1",
+                                                 put + "To:10:",
+                                                 put + "Cc:10:",
+                                                 put + "Bcc:10:",
+                                                 put + "Subject:10:",
+                                                 put + "SmtpServer:10:",
+                                                 put + "SmtpAuthRequired:3:0",
+                                                 put + "SmtpUsername:10:"};
 }
 
 void TestSystemAlertsPage::save()
@@ -240,8 +245,8 @@ void TestSystemAlertsPage::save()
     page.show();
     box(&page, "enableAlertsCheckBox")->setChecked(enabled);
     box(&page, "authenticationCheckBox")->setChecked(authentication);
-    const char *names[] = {"fromLineEdit",    "toLineEdit",         "ccLineEdit",
-                           "bccLineEdit",     "subjectLineEdit",    "smtpServerLineEdit",
+    const char *names[] = {"fromLineEdit",     "toLineEdit",      "ccLineEdit",
+                           "bccLineEdit",      "subjectLineEdit", "smtpServerLineEdit",
                            "usernameLineEdit", "passwordLineEdit"};
     for (int i = 0; i < 8; ++i)
         field(&page, names[i])->setText(texts.at(i));
@@ -320,9 +325,12 @@ void TestSystemAlertsPage::testMail_data()
     QTest::newRow("OK") << "OK" << sent << QColor(0, 128, 0);
     QTest::newRow("OK and more") << "OK queued as 12" << sent << QColor(0, 128, 0);
     QTest::newRow("ERROR") << "ERROR mail is not configured" << failed << QColor(255, 0, 0);
-    QTest::newRow("lower-case ok") << "Ok" << "" << QColor();
-    QTest::newRow("something else") << "sent" << "" << QColor();
-    QTest::newRow("no answer") << "" << "" << QColor();
+    QTest::newRow("lower-case ok") << "Ok"
+                                   << "" << QColor();
+    QTest::newRow("something else") << "sent"
+                                    << "" << QColor();
+    QTest::newRow("no answer") << ""
+                               << "" << QColor();
 }
 
 void TestSystemAlertsPage::testMail()
@@ -352,7 +360,8 @@ void TestSystemAlertsPage::testMail()
     QCOMPARE(result->isVisible(), !verdict.isEmpty());
     if (!verdict.isEmpty()) {
         QCOMPARE(result->text(), verdict);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             QCOMPARE(result->palette().color(group, QPalette::WindowText), colour);
     }
 }
