@@ -143,6 +143,7 @@ private slots:
     void startUpPaths_data();
     void startUpPaths();
     void secondStartHandsOver();
+    void firstRun();
     void againstTheService();
 
 private:
@@ -193,8 +194,6 @@ void TestSettingsProgram::startUpPaths_data()
         << "Start pipes server";
     QTest::newRow("upgrade as the last argument") << QStringList{"-isUpgrade"} << false << "window"
                                                   << "Start pipes server";
-    QTest::newRow("first time") << QStringList{"-firstTime"} << false << ""
-                                << "TipsDialog::runFirstTimeSequence";
     QTest::newRow("first time and upgrade: upgrade wins")
         << QStringList{"-firstTime", "-isUpgrade", upgrade11} << false << ""
         << "Is upgrade: return!";
@@ -225,7 +224,7 @@ void TestSettingsProgram::startUpPaths()
     QVERIFY(run.start(arguments));
     QVERIFY2(run.waitForOutput(line), qPrintable(run.output()));
     if (shows == QLatin1String("window"))
-        QVERIFY(waitForRequest(*m_service, Geometry));
+        QVERIFY2(waitForRequest(*m_service, Geometry), qPrintable(run.output()));
     if (!shows.isEmpty()) {
         QVERIFY2(run.isRunning(), "a window waits for the user");
         run.terminate();
@@ -247,10 +246,9 @@ void TestSettingsProgram::startUpPaths()
         QCOMPARE(requests.mid(requests.size() - 2),
                  (QStringList{"PUT:SETTING:geometry:12:...", "PUT:SETTING:language:10:en"}));
     } else {
-        // The assistant or a refused login: no window, no device loading.
+        // A refused login: no window, no device loading, no assistant.
         QCOMPARE(requests, (QStringList{Language, Hash}));
-        if (shows == QLatin1String("login"))
-            QVERIFY(!run.output().contains(QStringLiteral("TipsDialog::runFirstTimeSequence")));
+        QVERIFY(!run.output().contains(QStringLiteral("TipsDialog::runFirstTimeSequence")));
     }
 }
 
@@ -277,6 +275,50 @@ void TestSettingsProgram::secondStartHandsOver()
     first.terminate();
     QVERIFY(first.waitForExit());
     QVERIFY(first.exitedWith(255));
+}
+
+void TestSettingsProgram::firstRun()
+{
+    startService({{"GET:SETTING:language", "10:de"}, {"GET:LOG:COUNT:*", "3"}});
+    TestPeer notifier(ServiceClient::socketPath("notifier").toStdString());
+    notifier.setReadOnce(true);
+    QVERIFY(notifier.start());
+
+    ProgramRun run(m_runtimeDir->path());
+    QVERIFY(run.start({QStringLiteral("-firstTime")}));
+    QVERIFY2(run.waitForOutput(QStringLiteral("TipsDialog::runFirstTimeSequence")),
+             qPrintable(run.output()));
+    // The language chooser applies, stores and announces the stored language as it opens.
+    QVERIFY(waitForRequest(*m_service, QStringLiteral("PUT:SETTING:language:10:de")));
+    QVERIFY(notifier.waitForRequests(1, StartTimeoutMs));
+    QCOMPARE(notifier.requestTexts().front(), std::string("language:de"));
+
+    // While the chooser is open nobody listens on "settings-console": a second start's
+    // "activate" reaches no one, and the first run goes on.
+    {
+        ProgramRun second(m_runtimeDir->path());
+        QVERIFY(second.start({QStringLiteral("-firstTime")}));
+        QVERIFY(second.waitForExit());
+        QVERIFY2(second.exitedWith(255), qPrintable(second.output()));
+        QVERIFY(second.output().contains(QStringLiteral("Application already running: EXITING")));
+    }
+    QVERIFY(run.isRunning());
+    QVERIFY(!run.output().contains(QStringLiteral("received message")));
+
+    // A logout ends the whole sequence: no main window, exit status as on every path.
+    run.terminate();
+    QVERIFY(run.waitForExit());
+    QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
+    QVERIFY(!run.output().contains(QStringLiteral("Start pipes server")));
+
+    const QStringList requests = requestTexts(*m_service);
+    // The assistant's Device Types page loads its rights when the assistant is built, before
+    // the chooser shows.
+    QVERIFY2(isSubsequence({Language, Hash, QStringLiteral("GET:RIGHTS:"), Language,
+                            QStringLiteral("PUT:SETTING:language:10:de")},
+                           requests),
+             qPrintable(requests.join(QLatin1Char('\n'))));
+    QVERIFY(!requests.contains(Geometry));
 }
 
 void TestSettingsProgram::againstTheService()
