@@ -39,7 +39,8 @@ const uint32_t MaxPruneDays = 1000000;
 
 } // namespace
 
-ActivityLog::ActivityLog(SqliteDatabase &db, int64_t indexSpacing) : m_db(db)
+ActivityLog::ActivityLog(SqliteDatabase &db, int64_t indexSpacing)
+    : m_db(db), m_indexSpacing(indexSpacing)
 {
     for (int kind = 0; kind < LogOrder::KindCount; ++kind)
         m_indexes.push_back(std::make_unique<LogPositionIndex>(
@@ -93,7 +94,13 @@ void ActivityLog::syncWithDatabase()
         for (auto &index : m_indexes)
             index->invalidate();
         m_dataVersion = current;
+        ++m_generation;
     }
+}
+
+void ActivityLog::adoptIndex(LogOrder::Kind kind, LogPositionIndex &&built)
+{
+    index(kind).adopt(std::move(built));
 }
 
 void ActivityLog::beginChange()
@@ -106,6 +113,7 @@ void ActivityLog::beginChange()
 
 void ActivityLog::endChange(bool committed)
 {
+    ++m_generation;
     if (!committed || m_pendingOverflow) {
         for (auto &index : m_indexes)
             index->invalidate();

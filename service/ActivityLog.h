@@ -32,6 +32,13 @@ public:
     // Drops what the indexes know when another connection has changed the database.
     void syncWithDatabase();
 
+    // Counts every change and every drop of what the indexes know: an index built on
+    // another connection fits only when the generation is the same before and after.
+    int64_t generation() const { return m_generation; }
+    bool isIndexBuilt(LogOrder::Kind kind) { return index(kind).isBuilt(); }
+    void adoptIndex(LogOrder::Kind kind, LogPositionIndex &&built);
+    int64_t indexSpacing() const { return m_indexSpacing; }
+
     void beginChange();
     // Applies the change to the position indexes once committed; forgets them otherwise.
     void endChange(bool committed);
@@ -70,6 +77,8 @@ private:
     void addBytes(int64_t delta);
 
     SqliteDatabase &m_db;
+    int64_t m_indexSpacing;
+    int64_t m_generation = 0;
     std::vector<std::unique_ptr<LogPositionIndex>> m_indexes;
     int64_t m_dataVersion = -1;
     std::vector<Pending> m_pending;

@@ -30,3 +30,23 @@ struct DeviceRecord
     // "kvt_device_changed".
     bool isAuthorized() const { return right == 1 || right == 10; }
 };
+
+// The name of a device class as the Devices page shows it, for the classes the kernel
+// extension reports.
+inline const char *deviceClassName(int64_t type)
+{
+    switch (type) {
+    case 1:
+        return "USB Storage Device";
+    case 6:
+        return "Internal Card Reader";
+    case 8:
+        return "Firewire Bus";
+    case 10:
+        return "Internal CD or DVD RW";
+    case 28:
+        return "Thunderbolt";
+    default:
+        return "Unknown Device";
+    }
+}

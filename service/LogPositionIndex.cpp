@@ -53,6 +53,14 @@ void LogPositionIndex::invalidate()
     m_checkpoints.clear();
 }
 
+void LogPositionIndex::adopt(LogPositionIndex &&built)
+{
+    m_checkpoints = std::move(built.m_checkpoints);
+    m_total = built.m_total;
+    m_built = built.m_built;
+    built.invalidate();
+}
+
 int64_t LogPositionIndex::total()
 {
     ensureBuilt();

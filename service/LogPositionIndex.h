@@ -25,6 +25,11 @@ public:
 
     void invalidate();
     bool isBuilt() const { return m_built; }
+    // Builds now, when not built yet.
+    void build() { ensureBuilt(); }
+    // Takes over what an index of the same order and spacing built on another connection
+    // to the same database, in the state this one's database is in.
+    void adopt(LogPositionIndex &&built);
 
     int64_t total();
 

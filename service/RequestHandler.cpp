@@ -86,6 +86,11 @@ void RequestHandler::setTestMailSender(std::function<std::string()> sender)
     m_testMail = std::move(sender);
 }
 
+void RequestHandler::setRightsSetter(std::function<std::string(const std::string &list)> setter)
+{
+    m_putRights = std::move(setter);
+}
+
 std::string RequestHandler::tooLargeReply()
 {
     return "ERROR request too large (more than " + std::to_string(MaxRequestBytes) + " bytes)";
@@ -116,6 +121,8 @@ std::string RequestHandler::dispatch(const std::string &request)
     if (request == "GET:RIGHTS:")
         return m_store.rights();
     if (startsWith(request, "PUT:RIGHTS:", &rest)) {
+        if (m_putRights)
+            return m_putRights(rest);
         m_store.setRights(rest);
         return OK;
     }

@@ -32,6 +32,10 @@ public:
     // configured.
     void setTestMailSender(std::function<std::string()> sender);
 
+    // "PUT:RIGHTS:" goes here when the service drives the kernel extension: the setter
+    // stores and sets the list and gives the reply. Without one the list is only stored.
+    void setRightsSetter(std::function<std::string(const std::string &list)> setter);
+
     static std::string tooLargeReply();
     // One "GET:LISTALL" line and one log line, as the applications read them.
     static std::string deviceLine(const DeviceRecord &device);
@@ -53,4 +57,5 @@ private:
     ServiceStore &m_store;
     std::atomic<size_t> m_listSizeHint{0};
     std::function<std::string()> m_testMail;
+    std::function<std::string(const std::string &list)> m_putRights;
 };

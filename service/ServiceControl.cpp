@@ -1,12 +1,22 @@
 #include "ServiceControl.h"
 
 #include "LogQuery.h"
+#include "PeerCredentials.h"
 #include "PeerMessageSender.h"
 #include "RequestHandler.h"
 #include "ServiceStore.h"
+#include "SimControl.h"
 #include "SqliteDatabase.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstring>
 #include <ctime>
 #include <ostream>
 
@@ -59,12 +69,97 @@ bool parseLocalTime(const std::string &text, std::time_t *time)
     return *time != static_cast<std::time_t>(-1);
 }
 
+const char *const SimulationCommands[] = {"plug",  "unplug",  "devices",
+                                          "media", "volumes", "write-test"};
+
+bool isSimulationCommand(const std::string &name)
+{
+    for (const char *command : SimulationCommands)
+        if (name == command)
+            return true;
+    return false;
+}
+
+// Plugging waits for the kernel, which may wait up to 15 s for a driver.
+const int SimulationWaitMs = 60000;
+
+// One request on a connection of its own: the text, end of input, then the whole reply.
+// The service must be root or our own user. False with a reason.
+bool exchange(const std::string &path, const std::string &request, std::string *reply,
+              std::string *error)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
+        *error = "socket path too long: " + path;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        *error = "the service's simulation does not answer on " + path + " (" +
+                 std::strerror(errno) + "); is orv-service running with this database?";
+        return false;
+    }
+    if (!PeerCredentials::isTrustedPeer(fd)) {
+        *error = path + " belongs to neither root nor this user";
+        return false;
+    }
+    for (size_t done = 0; done < request.size();) {
+        const ssize_t n = ::send(fd, request.data() + done, request.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = std::string("send: ") + std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SimulationWaitMs);
+    char buffer[4096];
+    reply->clear();
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd pfd = {fd, POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&pfd, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            *error = "no answer from the service's simulation in time";
+            return false;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = std::string("recv: ") + std::strerror(errno);
+            return false;
+        }
+        reply->append(buffer, static_cast<size_t>(n));
+    }
+}
+
 } // namespace
 
 std::string ServiceControl::usage()
 {
     return "usage: orv-servicectl --db PATH [--settings-console-path PATH] [--notifier-path PATH]\n"
-           "                      [--no-push] COMMAND [ARGS]\n"
+           "                      [--sim-socket PATH] [--no-push] COMMAND [ARGS]\n"
            "\n"
            "commands:\n"
            "  add-device [FIELD=VALUE ...]      add a device, print its id\n"
@@ -86,7 +181,11 @@ std::string ServiceControl::usage()
            "  capacity, mount-path, last-connected (UTC), column1..column6, column20, column21\n"
            "\n"
            "After a device change it pushes \"kvt_device_changed:<connected>:<authorized>\" to\n"
-           "both applications (1/0 each; authorized: allowed or read-only), unless --no-push.\n";
+           "both applications (1/0 each; authorized: allowed or read-only), unless --no-push.\n"
+           "\n"
+           "The commands below go to the running orv-service, through its control socket\n"
+           "(--sim-socket, by default the database's path followed by .sim):\n\n" +
+           SimControl::usage();
 }
 
 int ServiceControl::run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
@@ -105,6 +204,8 @@ int ServiceControl::run(const std::vector<std::string> &args, std::ostream &out,
             options.settingsConsolePath = args[++i];
         else if (arg == "--notifier-path" && hasValue)
             options.notifierPath = args[++i];
+        else if (arg == "--sim-socket" && hasValue)
+            options.simSocket = args[++i];
         else if (arg == "--no-push")
             options.push = false;
         else if (arg == "--help" || arg == "-h") {
@@ -134,6 +235,14 @@ int ServiceControl::run(const std::vector<std::string> &args, std::ostream &out,
         if (command[1] != "settings-console")
             sent = push(options.notifierPath, command[2], err) && sent;
         return sent ? 0 : 1;
+    }
+    if (isSimulationCommand(command[0])) {
+        if (options.simSocket.empty() && options.db.empty()) {
+            err << "orv-servicectl: --db or --sim-socket is required\n" << usage();
+            return 2;
+        }
+        return simulate(options.simSocket.empty() ? options.db + ".sim" : options.simSocket,
+                        command, out, err);
     }
     if (options.db.empty()) {
         err << "orv-servicectl: --db is required\n" << usage();
@@ -350,6 +459,33 @@ void ServiceControl::pushDeviceChanged(const Options &options, const DeviceRecor
     // it starts.
     push(options.settingsConsolePath, message, err);
     push(options.notifierPath, message, err);
+}
+
+int ServiceControl::simulate(const std::string &socketPath, const std::vector<std::string> &command,
+                             std::ostream &out, std::ostream &err)
+{
+    std::string request;
+    for (const std::string &arg : command) {
+        if (arg.find('\n') != std::string::npos) {
+            err << "orv-servicectl: an argument holds a line break\n";
+            return 2;
+        }
+        request += (request.empty() ? "" : "\n") + arg;
+    }
+    std::string reply;
+    std::string error;
+    if (!exchange(socketPath, request, &reply, &error)) {
+        err << "orv-servicectl: " << error << "\n";
+        return 1;
+    }
+    if (reply.compare(0, 5, "ERROR") == 0) {
+        err << "orv-servicectl: " << reply << "\n";
+        return 1;
+    }
+    out << reply;
+    if (!reply.empty() && reply.back() != '\n')
+        out << "\n";
+    return 0;
 }
 
 bool ServiceControl::push(const std::string &path, const std::string &message, std::ostream &err)

@@ -22,6 +22,7 @@ private:
     struct Options
     {
         std::string db;
+        std::string simSocket;
         std::string settingsConsolePath;
         std::string notifierPath;
         bool push = true;
@@ -35,4 +36,7 @@ private:
     static void pushDeviceChanged(const Options &options, const DeviceRecord &device,
                                   std::ostream &err);
     static bool push(const std::string &path, const std::string &message, std::ostream &err);
+    // Sends a command to the running service's simulation; its reply goes to out.
+    static int simulate(const std::string &socketPath, const std::vector<std::string> &command,
+                        std::ostream &out, std::ostream &err);
 };

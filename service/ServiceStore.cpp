@@ -4,6 +4,7 @@
 #include "SqliteDatabase.h"
 
 #include <charconv>
+#include <chrono>
 #include <map>
 
 namespace {
@@ -80,7 +81,8 @@ uint32_t toUInt32(const std::string &text)
 } // namespace
 
 ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
-    : m_db(std::make_unique<SqliteDatabase>(path)), m_clock([] { return std::time(nullptr); })
+    : m_db(std::make_unique<SqliteDatabase>(path)), m_clock([] { return std::time(nullptr); }),
+      m_path(path)
 {
     // WAL: readers never wait for the writer, and the companion command can write while the
     // service reads. NORMAL keeps every commit across a crash of the process.
@@ -92,7 +94,108 @@ ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
     m_log = std::make_unique<ActivityLog>(*m_db, logIndexSpacing);
 }
 
-ServiceStore::~ServiceStore() = default;
+ServiceStore::~ServiceStore()
+{
+    stopWarming();
+}
+
+void ServiceStore::startWarming()
+{
+    std::lock_guard<std::mutex> lock(m_warmMutex);
+    if (m_warmer.joinable())
+        return;
+    m_warmStop = false;
+    m_warmWake = true;
+    m_warmer = std::thread(&ServiceStore::warm, this);
+}
+
+void ServiceStore::stopWarming()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_warmMutex);
+        if (!m_warmer.joinable())
+            return;
+        m_warmStop = true;
+    }
+    m_warmChanged.notify_all();
+    m_warmer.join();
+}
+
+bool ServiceStore::waitUntilWarm(unsigned timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_warmMutex);
+    return m_warmChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_allWarm && !m_warmWake; });
+}
+
+void ServiceStore::warm()
+{
+    // Changes by another process are noticed at the next request, or here at the latest.
+    const auto recheck = std::chrono::seconds(2);
+    // After a build that a change made useless, before the next try.
+    const auto retry = std::chrono::milliseconds(100);
+    std::unique_ptr<SqliteDatabase> db;
+    bool retrying = false;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_warmMutex);
+            m_warmChanged.wait_for(lock, retrying ? retry : recheck,
+                                   [this] { return m_warmStop || m_warmWake; });
+            if (m_warmStop)
+                return;
+            m_warmWake = false;
+        }
+        try {
+            if (!db)
+                db = std::make_unique<SqliteDatabase>(m_path);
+            retrying = false;
+            // One order at a time, checking for a stop in between.
+            while (!retrying) {
+                {
+                    std::lock_guard<std::mutex> lock(m_warmMutex);
+                    if (m_warmStop)
+                        return;
+                }
+                const int64_t before = [&] {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_log->syncWithDatabase();
+                    return m_log->generation();
+                }();
+                LogOrder::Kind kind = LogOrder::KindCount;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    for (int k = 0; k < LogOrder::KindCount; ++k)
+                        if (!m_log->isIndexBuilt(static_cast<LogOrder::Kind>(k))) {
+                            kind = static_cast<LogOrder::Kind>(k);
+                            break;
+                        }
+                }
+                if (kind == LogOrder::KindCount)
+                    break;
+                LogPositionIndex index(*db, LogOrder::get(kind), m_log->indexSpacing());
+                {
+                    SqliteDatabase::Transaction snapshot(*db, SqliteDatabase::Transaction::Read);
+                    index.build();
+                    snapshot.commit();
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_log->syncWithDatabase();
+                if (m_log->generation() == before && !m_log->isIndexBuilt(kind)) {
+                    m_log->adoptIndex(kind, std::move(index));
+                } else if (!m_log->isIndexBuilt(kind)) {
+                    retrying = true; // the log changed meanwhile: build again
+                }
+            }
+        } catch (const std::exception &) {
+            // A busy or failing database: the requests build what they need themselves.
+            db.reset();
+            retrying = true;
+        }
+        std::lock_guard<std::mutex> lock(m_warmMutex);
+        m_allWarm = !retrying;
+        m_warmChanged.notify_all();
+    }
+}
 
 void ServiceStore::createSchema()
 {
@@ -145,6 +248,11 @@ void ServiceStore::createSchema()
 
 template <typename F> auto ServiceStore::change(F &&f)
 {
+    struct WakeWarmer
+    {
+        ServiceStore &store;
+        ~WakeWarmer() { store.wakeWarmer(); }
+    } wake{*this};
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteDatabase::Transaction transaction(*m_db);
     m_log->syncWithDatabase();
@@ -158,6 +266,18 @@ template <typename F> auto ServiceStore::change(F &&f)
         m_log->endChange(false);
         throw;
     }
+}
+
+void ServiceStore::wakeWarmer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_warmMutex);
+        if (!m_warmer.joinable())
+            return;
+        m_warmWake = true;
+        m_allWarm = false;
+    }
+    m_warmChanged.notify_all();
 }
 
 template <typename F> auto ServiceStore::read(F &&f)
@@ -352,6 +472,125 @@ bool ServiceStore::setUserDescription(int64_t id, const std::string &text)
     });
 }
 
+DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEventType,
+                                      const std::string &userName)
+{
+    return change([&] {
+        auto &find = m_db->statement(std::string("SELECT ") + DeviceColumns +
+                                     " FROM d WHERE type = ?1 AND vendor_id = ?2 AND "
+                                     "product_id = ?3 AND serial_number = ?4 ORDER BY id LIMIT 1");
+        find.bind(1, seen.type)
+            .bind(2, seen.vendorId)
+            .bind(3, seen.productId)
+            .bindText(4, seen.serialNumber);
+        std::optional<DeviceRecord> found;
+        if (find.step())
+            found = readDevice(find);
+        find.reset();
+
+        DeviceRecord device;
+        if (found) {
+            device = *found;
+        } else {
+            device.type = seen.type;
+            device.vendorId = seen.vendorId;
+            device.productId = seen.productId;
+            device.serialNumber = seen.serialNumber;
+        }
+        device.vendorName = seen.vendorName;
+        device.productName = seen.productName;
+        if (seen.right >= 0)
+            device.right = seen.right;
+        else if (!found)
+            device.right = 0;
+        device.connected = seen.connected;
+        if (seen.capacity != 0)
+            device.capacity = seen.capacity;
+        if (!seen.lastConnected.empty())
+            device.lastConnected = seen.lastConnected;
+        if (device.fallbackDescription.empty())
+            device.fallbackDescription = seen.fallbackDescription;
+
+        if (found) {
+            auto &update = m_db->statement(
+                "UPDATE d SET vendor_name = ?2, product_name = ?3, device_right = ?4, "
+                "connected = ?5, capacity = ?6, last_connected = ?7, fallback_description = ?8 "
+                "WHERE id = ?1");
+            update.bind(1, device.id)
+                .bindText(2, device.vendorName)
+                .bindText(3, device.productName)
+                .bind(4, device.right)
+                .bind(5, device.connected ? 1 : 0)
+                .bind(6, device.capacity)
+                .bindText(7, device.lastConnected)
+                .bindText(8, device.fallbackDescription)
+                .run();
+            if (device.fallbackDescription != found->fallbackDescription)
+                m_log->deviceDescriptionsChanged(device.id, device.fallbackDescription,
+                                                 device.description, device.userDescription);
+        } else {
+            auto &insert = m_db->statement(
+                std::string("INSERT INTO d (") + DeviceColumns +
+                ") VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
+            bindDevice(insert, device);
+            insert.run();
+            device.id = m_db->lastInsertRowId();
+        }
+
+        if (logEventType != 0) {
+            LogRecord entry;
+            entry.deviceId = device.id;
+            entry.eventType = logEventType;
+            entry.userName = userName;
+            insertLogRecords({entry});
+        }
+        return device;
+    });
+}
+
+int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
+{
+    return change([&] {
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        std::vector<std::pair<int64_t, int64_t>> changed;
+        DeviceRecord device;
+        while (select.step()) {
+            readDevice(select, &device);
+            const int64_t right = rightOf(device);
+            if (right != device.right)
+                changed.emplace_back(device.id, right);
+        }
+        select.reset();
+        auto &update = m_db->statement("UPDATE d SET device_right = ?2 WHERE id = ?1");
+        for (const auto &[id, right] : changed)
+            update.reset().bind(1, id).bind(2, right).run();
+        return static_cast<int64_t>(changed.size());
+    });
+}
+
+void ServiceStore::setDevicesConnected(const std::function<bool(const DeviceRecord &)> &isConnected)
+{
+    change([&] {
+        auto &select =
+            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        std::vector<std::pair<int64_t, bool>> changed;
+        DeviceRecord device;
+        while (select.step()) {
+            readDevice(select, &device);
+            const bool connected = isConnected(device);
+            if (connected != device.connected)
+                changed.emplace_back(device.id, connected);
+        }
+        select.reset();
+        auto &update = m_db->statement("UPDATE d SET connected = ?2 WHERE id = ?1");
+        for (const auto &[id, connected] : changed)
+            update.reset().bind(1, id).bind(2, connected ? 1 : 0).run();
+        return true;
+    });
+}
+
 int64_t ServiceStore::addLogRecord(const LogRecord &entry)
 {
     return addLogRecords({entry}).front();
@@ -359,51 +598,54 @@ int64_t ServiceStore::addLogRecord(const LogRecord &entry)
 
 std::vector<int64_t> ServiceStore::addLogRecords(const std::vector<LogRecord> &entries)
 {
-    return change([&] {
-        const std::time_t now = m_clock();
-        const std::string nowText = localTime(now);
-        std::vector<int64_t> ids;
-        ids.reserve(entries.size());
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
-        std::map<int64_t, DeviceRecord> devices;
-        for (const LogRecord &entry : entries) {
-            auto found = devices.find(entry.deviceId);
-            if (found == devices.end()) {
-                select.reset().bind(1, entry.deviceId);
-                if (!select.step())
-                    throw StoreError("no device with id " + std::to_string(entry.deviceId));
-                found = devices.emplace(entry.deviceId, readDevice(select)).first;
-                select.reset();
-            }
-            const DeviceRecord &device = found->second;
+    return change([&] { return insertLogRecords(entries); });
+}
 
-            LogRecord record = entry;
-            if (record.eventTime.empty())
-                record.eventTime = nowText;
-            record.deviceType = device.type;
-            record.deviceRight = device.right;
-            record.vendorId = device.vendorId;
-            record.productId = device.productId;
-            record.serialNumber = device.serialNumber;
-            record.vendorName = device.vendorName;
-            record.productName = device.productName;
-            record.fallbackDescription = device.fallbackDescription;
-            record.description = device.description;
-            record.userDescription = device.userDescription;
-            ids.push_back(m_log->insert(std::move(record)));
+std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord> &entries)
+{
+    const std::time_t now = m_clock();
+    const std::string nowText = localTime(now);
+    std::vector<int64_t> ids;
+    ids.reserve(entries.size());
+    auto &select =
+        m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+    std::map<int64_t, DeviceRecord> devices;
+    for (const LogRecord &entry : entries) {
+        auto found = devices.find(entry.deviceId);
+        if (found == devices.end()) {
+            select.reset().bind(1, entry.deviceId);
+            if (!select.step())
+                throw StoreError("no device with id " + std::to_string(entry.deviceId));
+            found = devices.emplace(entry.deviceId, readDevice(select)).first;
+            select.reset();
         }
+        const DeviceRecord &device = found->second;
 
-        auto &prune = m_db->statement("SELECT key, value FROM settings "
-                                      "WHERE key IN ('prune_type', 'prune_value')");
-        uint32_t type = 0;
-        uint32_t value = 0;
-        while (prune.step())
-            (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
-        prune.reset();
-        m_log->prune(type, value, now, [this](std::time_t t) { return localTime(t); });
-        return ids;
-    });
+        LogRecord record = entry;
+        if (record.eventTime.empty())
+            record.eventTime = nowText;
+        record.deviceType = device.type;
+        record.deviceRight = device.right;
+        record.vendorId = device.vendorId;
+        record.productId = device.productId;
+        record.serialNumber = device.serialNumber;
+        record.vendorName = device.vendorName;
+        record.productName = device.productName;
+        record.fallbackDescription = device.fallbackDescription;
+        record.description = device.description;
+        record.userDescription = device.userDescription;
+        ids.push_back(m_log->insert(std::move(record)));
+    }
+
+    auto &prune = m_db->statement("SELECT key, value FROM settings "
+                                  "WHERE key IN ('prune_type', 'prune_value')");
+    uint32_t type = 0;
+    uint32_t value = 0;
+    while (prune.step())
+        (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
+    prune.reset();
+    m_log->prune(type, value, now, [this](std::time_t t) { return localTime(t); });
+    return ids;
 }
 
 int64_t ServiceStore::logCount(const LogFilter &filter)

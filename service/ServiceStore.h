@@ -4,6 +4,7 @@
 #include "LogQuery.h"
 #include "LogRecord.h"
 
+#include <condition_variable>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ActivityLog;
@@ -67,6 +69,20 @@ public:
     bool deleteDevice(int64_t id);
     bool setUserDescription(int64_t id, const std::string &text);
 
+    // What the kernel tells of a device, recorded in one transaction: the device with the
+    // same class, ids and serial number (the first of them; a new one when there is none)
+    // takes seen's names and connected flag, its right when seen's is not negative (a new
+    // device without one gets 0), its capacity when seen's is not 0 and
+    // its last connection when seen's is not empty; a new device, or one without a fallback
+    // description, also takes seen's fallback description. With a log event type (not 0),
+    // an entry of that type by userName follows. Gives the device as stored now.
+    DeviceRecord noteDevice(const DeviceRecord &seen, int64_t logEventType,
+                            const std::string &userName);
+    // Gives every device the right that rightOf says; the number of devices that changed.
+    int64_t setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf);
+    // Marks every device connected or not as isConnected says.
+    void setDevicesConnected(const std::function<bool(const DeviceRecord &)> &isConnected);
+
     // The activity log. Entries take the device's names, ids and descriptions from the
     // device with entry.deviceId (StoreError when there is none) and an empty event time
     // becomes the current local time. The prune settings are applied afterwards, in the
@@ -77,6 +93,15 @@ public:
     std::vector<LogRecord> logWindow(const LogFilter &filter, int64_t offset, int64_t limit);
     void clearLog();
 
+    // Builds the position index of every order of the log in the background, on a
+    // connection of its own, and again whenever the indexes have been dropped (a clear, a
+    // large prune, another process writing): so the first window of any order is quick.
+    // Requests are answered meanwhile; one for an order not yet warm builds it itself.
+    void startWarming();
+    void stopWarming();
+    // Whether every order's index is built now; waits up to timeoutMs for it.
+    bool waitUntilWarm(unsigned timeoutMs);
+
     // The clock used for event times and pruning by age; tests set their own.
     void setClock(std::function<std::time_t()> clock);
     std::string localTime(std::time_t time) const;
@@ -86,10 +111,22 @@ private:
     template <typename F> auto read(F &&f);
 
     void createSchema();
+    void warm();
+    void wakeWarmer();
     void syncDescriptions(int64_t deviceId);
+    // Inside a change: adds the entries and applies the prune settings.
+    std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
 
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<ActivityLog> m_log;
     std::function<std::time_t()> m_clock;
+
+    const std::string m_path;
+    std::mutex m_warmMutex;
+    std::condition_variable m_warmChanged;
+    bool m_warmStop = false;
+    bool m_warmWake = false;
+    bool m_allWarm = false;
+    std::thread m_warmer;
 };

@@ -1,7 +1,10 @@
-// orv-service: the stand-in for the device-control service.
+// orv-service: the stand-in for the device-control service. It hosts the kernel extension
+// on the simulated driver framework in this process and drives it.
+#include "DeviceControl.h"
 #include "RequestHandler.h"
 #include "ServiceServer.h"
 #include "ServiceStore.h"
+#include "SimControl.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,9 +16,16 @@
 
 namespace {
 
-const char Usage[] = "usage: orv-service --db PATH [--socket PATH]\n"
-                     "  --db PATH      the service's database (created when missing)\n"
-                     "  --socket PATH  where to listen (default /tmp/orv-zc239fd3)\n";
+const char Usage[] =
+    "usage: orv-service --db PATH [--socket PATH] [--sim-socket PATH]\n"
+    "                   [--settings-console-path PATH] [--notifier-path PATH]\n"
+    "  --db PATH          the service's database (created when missing)\n"
+    "  --socket PATH      where to listen (default /tmp/orv-zc239fd3)\n"
+    "  --sim-socket PATH  the simulation's control socket, where orv-servicectl plugs and\n"
+    "                     unplugs simulated devices (default: the database's path and .sim)\n"
+    "  --settings-console-path PATH, --notifier-path PATH\n"
+    "                     where the applications listen (default: the console user's paths)\n"
+    "ORV_IOKIT_TIME_SCALE in the environment shortens the simulated kernel's waits.\n";
 
 // mkdir -p for the database's folder, private to the user.
 bool makeParentDirectories(const std::string &file)
@@ -34,13 +44,22 @@ bool makeParentDirectories(const std::string &file)
 int main(int argc, char **argv)
 {
     std::string db;
+    std::string simSocket;
     ServiceServer::Options options;
+    DeviceControl::Options deviceOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--db" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--db" && hasValue) {
             db = argv[++i];
-        } else if (arg == "--socket" && i + 1 < argc) {
+        } else if (arg == "--socket" && hasValue) {
             options.path = argv[++i];
+        } else if (arg == "--sim-socket" && hasValue) {
+            simSocket = argv[++i];
+        } else if (arg == "--settings-console-path" && hasValue) {
+            deviceOptions.settingsConsolePath = argv[++i];
+        } else if (arg == "--notifier-path" && hasValue) {
+            deviceOptions.notifierPath = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
             return 0;
@@ -53,8 +72,11 @@ int main(int argc, char **argv)
         std::cerr << Usage;
         return 2;
     }
+    if (simSocket.empty())
+        simSocket = db + ".sim";
 
-    // Signals are taken by sigwait below, never by the serving threads.
+    // Signals are taken by sigwait below, never by the serving threads (nor the kernel's,
+    // which start later and inherit the mask).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -71,23 +93,57 @@ int main(int argc, char **argv)
         }
         ServiceStore store(db);
         // Walk the log's time order once now, so the applications' first count (the status
-        // header) is answered at once.
+        // header) is answered at once; the other orders warm up in the background.
         const int64_t entries = store.logCount(LogFilter());
-        RequestHandler handler(store);
-        ServiceServer server(
-            [&handler](const std::string &request) { return handler.handle(request); }, options);
+        store.startWarming();
+
+        DeviceControl devices(store, deviceOptions);
         std::string error;
-        if (!server.start(&error)) {
-            std::cerr << "orv-service: " << error << "\n";
+        if (!devices.start(&error)) {
+            std::cerr << "orv-service: the kernel did not come up: " << error << "\n";
             return 1;
         }
+
+        RequestHandler handler(store);
+        handler.setRightsSetter(
+            [&devices](const std::string &list) { return devices.putRights(list); });
+        ServiceServer server(
+            [&handler](const std::string &request) { return handler.handle(request); }, options);
+
+        // Plugging waits for the kernel to settle: one worker is plenty, and a generous
+        // time to take the reply.
+        SimControl simulation([&devices] { return devices.settle(); });
+        ServiceServer::Options simOptions;
+        simOptions.path = simSocket;
+        simOptions.workers = 2;
+        simOptions.maxRequestBytes = 64 * 1024;
+        ServiceServer simServer(
+            [&simulation](const std::string &request) { return simulation.handle(request); },
+            simOptions);
+
+        if (!server.start(&error)) {
+            std::cerr << "orv-service: " << error << "\n";
+            devices.stop();
+            return 1;
+        }
+        if (!simServer.start(&error))
+            std::cerr << "orv-service: no control socket for simulated devices: " << error
+                      << std::endl;
         std::cerr << "orv-service: listening on " << server.path() << ", database " << db << " ("
-                  << entries << " log entries)" << std::endl;
+                  << entries << " log entries), simulated devices through " << simSocket
+                  << std::endl;
 
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::cerr << "orv-service: stopping (" << strsignal(signal) << ")" << std::endl;
         server.stop();
+        simServer.stop();
+        // The listener goes first, by the stop record: what the simulated hardware does as
+        // the kernel goes down is not the user's activity.
+        devices.kernel().stopListening();
+        simulation.unplugAll();
+        devices.stop();
+        store.stopWarming();
     } catch (const std::exception &error) {
         std::cerr << "orv-service: " << error.what() << "\n";
         return 1;

@@ -1,0 +1,145 @@
+#include "DeviceControl.h"
+
+#include "PeerMessageSender.h"
+#include "RightsList.h"
+#include "ServiceStore.h"
+
+#include <KernelSim.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+std::string code(IOReturn result)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(result));
+    return text;
+}
+
+} // namespace
+
+DeviceControl::DeviceControl(ServiceStore &store, Options options)
+    : m_store(store), m_options(std::move(options)), m_mailer(store, m_options.log),
+      m_tracker(
+          store, [this](const std::string &message) { push(message); },
+          [](const std::string &line) { return KernelLink::capacityOf(line); }, &m_mailer)
+{
+}
+
+DeviceControl::~DeviceControl()
+{
+    stop();
+}
+
+void DeviceControl::log(const std::string &line) const
+{
+    if (m_options.log)
+        m_options.log(line);
+    else
+        std::cerr << "orv-service: " << line << std::endl;
+}
+
+void DeviceControl::push(const std::string &message)
+{
+    // The change is stored either way; an application that is not running reloads when it
+    // starts.
+    const std::string paths[] = {
+        m_options.settingsConsolePath.empty() ? PeerMessageSender::socketPath("settings-console")
+                                              : m_options.settingsConsolePath,
+        m_options.notifierPath.empty() ? PeerMessageSender::socketPath("notifier")
+                                       : m_options.notifierPath};
+    for (const std::string &path : paths) {
+        const PeerMessageSender::Result result = PeerMessageSender::send(path, message);
+        if (result != PeerMessageSender::Result::Sent &&
+            result != PeerMessageSender::Result::ConnectFailed)
+            log(message + " to " + path + ": " + PeerMessageSender::describe(result));
+    }
+}
+
+bool DeviceControl::start(std::string *error)
+{
+    if (m_started)
+        return true;
+    if (!SimulatedKernel::start(error))
+        return false;
+    if (!m_kernel.connect(error)) {
+        SimulatedKernel::stop();
+        return false;
+    }
+    m_started = true;
+
+    std::vector<DeviceEvent> attached;
+    if (!m_kernel.enumerate(&attached))
+        log("the kernel extension did not enumerate its devices");
+
+    // The stored list was accepted when it was stored; a list the kernel no longer takes
+    // (written by hand, say) leaves every device denied, which is the safe side.
+    std::vector<std::string> lines;
+    std::string reason;
+    if (!RightsList::toKernelLines(m_store.rights(), &lines, &reason)) {
+        log("the stored rights list is not in force: " + reason);
+        lines.clear();
+    }
+    const IOReturn result = m_kernel.setRightsList(lines);
+    if (result != kIOReturnSuccess)
+        log("the kernel extension refused the stored rights list (" + code(result) + ")");
+    m_tracker.setKernelLines(lines);
+    m_tracker.start(attached);
+    m_kernel.startListening([this](const DeviceEvent &event) { m_tracker.handle(event); });
+    return true;
+}
+
+void DeviceControl::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_kernel.stopListening();
+    m_kernel.disconnect();
+    SimulatedKernel::stop();
+}
+
+bool DeviceControl::settle(unsigned timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!iokitsim::waitIdle(timeoutMs))
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    return m_kernel.waitUntilHandled(left > 0 ? static_cast<unsigned>(left) : 0);
+}
+
+std::string DeviceControl::putRights(const std::string &list)
+{
+    std::vector<std::string> lines;
+    std::string reason;
+    if (!RightsList::toKernelLines(list, &lines, &reason))
+        return "ERROR " + reason;
+
+    std::lock_guard<std::mutex> lock(m_rightsMutex);
+    const IOReturn result = m_kernel.setRightsList(lines);
+    if (result != kIOReturnSuccess) {
+        // The kernel now holds the lines it could read; put the stored list back in force.
+        std::vector<std::string> stored;
+        std::string ignored;
+        if (RightsList::toKernelLines(m_store.rights(), &stored, &ignored))
+            m_kernel.setRightsList(stored);
+        settle();
+        if (result == kIOReturnBadArgument)
+            return "ERROR the kernel extension refused the rights list: a line is not a valid "
+                   "rule (" +
+                   code(result) + "); the rights in force are unchanged";
+        return "ERROR the kernel extension did not take the rights list (" + code(result) +
+               "); the rights in force are unchanged";
+    }
+    m_store.setRights(list);
+    // The list shows the new rights once the filters have applied them and their events
+    // are in.
+    settle();
+    m_tracker.rightsChanged(lines);
+    return "OK";
+}

@@ -1,0 +1,143 @@
+#include "DeviceTracker.h"
+
+#include "AlertMailer.h"
+#include "ConsoleUser.h"
+#include "RightsList.h"
+#include "ServiceStore.h"
+
+namespace {
+
+const int64_t LogConnected = 1;
+const int64_t LogDisconnected = 2;
+
+} // namespace
+
+DeviceTracker::DeviceTracker(ServiceStore &store, Push push, Capacity capacity, AlertMailer *mailer)
+    : m_store(store), m_push(std::move(push)), m_capacity(std::move(capacity)), m_mailer(mailer),
+      m_clock([] { return std::time(nullptr); })
+{
+    // The log names the users logged in: the one at the console.
+    getConsoleUser(&m_userName, nullptr, nullptr);
+}
+
+void DeviceTracker::setClock(std::function<std::time_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+void DeviceTracker::setKernelLines(const std::vector<std::string> &kernelLines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kernelLines = kernelLines;
+}
+
+DeviceTracker::Key DeviceTracker::keyOf(const DeviceEvent &event)
+{
+    return Key(event.type, event.vendorId, event.productId, event.serialNumber);
+}
+
+std::string DeviceTracker::changedMessage(const DeviceRecord &device)
+{
+    return std::string("kvt_device_changed:") + (device.connected ? "1" : "0") + ":" +
+           (device.isAuthorized() ? "1" : "0");
+}
+
+std::string DeviceTracker::utcNow() const
+{
+    const std::time_t now = m_clock();
+    std::tm parts = {};
+    char text[32] = {};
+    if (!gmtime_r(&now, &parts) ||
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts) == 0)
+        return std::string();
+    return text;
+}
+
+DeviceRecord DeviceTracker::seenDevice(const DeviceEvent &event, bool connected) const
+{
+    DeviceRecord seen;
+    seen.type = event.type;
+    seen.vendorId = event.vendorId;
+    seen.productId = event.productId;
+    seen.serialNumber = event.serialNumber;
+    seen.vendorName = event.vendorName;
+    seen.productName = event.productName;
+    seen.fallbackDescription = deviceClassName(event.type);
+    seen.connected = connected;
+    seen.right = -1;
+    return seen;
+}
+
+void DeviceTracker::start(const std::vector<DeviceEvent> &attached)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_media.clear();
+    for (const DeviceEvent &device : attached)
+        ++m_media[keyOf(device)];
+    m_store.setDevicesConnected([this](const DeviceRecord &device) {
+        return m_media.count(Key(static_cast<uint32_t>(device.type),
+                                 static_cast<uint32_t>(device.vendorId),
+                                 static_cast<uint32_t>(device.productId), device.serialNumber)) > 0;
+    });
+    // A device attached before we listened is in the list all the same.
+    for (const DeviceEvent &device : attached) {
+        DeviceRecord seen = seenDevice(device, true);
+        seen.right = device.right
+                         ? static_cast<int64_t>(*device.right)
+                         : RightsList::rightFor(m_kernelLines, device.type, device.vendorId,
+                                                device.productId, device.serialNumber);
+        seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(device.dataString) : 0);
+        m_store.noteDevice(seen, 0, m_userName);
+    }
+}
+
+void DeviceTracker::handle(const DeviceEvent &event)
+{
+    if (event.kind != DeviceEvent::Attached && event.kind != DeviceEvent::Detached)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Key key = keyOf(event);
+    DeviceRecord device;
+    if (event.kind == DeviceEvent::Attached) {
+        const bool first = ++m_media[key] == 1;
+        DeviceRecord seen = seenDevice(event, true);
+        seen.right = event.right ? static_cast<int64_t>(*event.right)
+                                 : RightsList::rightFor(m_kernelLines, event.type, event.vendorId,
+                                                        event.productId, event.serialNumber);
+        seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
+        if (first)
+            seen.lastConnected = utcNow();
+        device = m_store.noteDevice(seen, first ? LogConnected : 0, m_userName);
+        if (!first)
+            return;
+    } else {
+        const auto found = m_media.find(key);
+        if (found == m_media.end()) {
+            // Not known to be attached: make sure the list does not say so, quietly.
+            m_store.noteDevice(seenDevice(event, false), 0, m_userName);
+            return;
+        }
+        if (--found->second > 0)
+            return; // another medium of the device is still there
+        m_media.erase(found);
+        device = m_store.noteDevice(seenDevice(event, false), LogDisconnected, m_userName);
+    }
+    const std::time_t now = m_clock();
+    lock.unlock();
+
+    m_push(changedMessage(device));
+    if (device.connected && !device.isAuthorized() && m_mailer)
+        m_mailer->unauthorizedDeviceConnected(device, m_store.localTime(now), m_userName);
+}
+
+int64_t DeviceTracker::rightsChanged(const std::vector<std::string> &kernelLines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kernelLines = kernelLines;
+    return m_store.setDeviceRights([&kernelLines](const DeviceRecord &device) {
+        return RightsList::rightFor(kernelLines, static_cast<uint32_t>(device.type),
+                                    static_cast<uint32_t>(device.vendorId),
+                                    static_cast<uint32_t>(device.productId), device.serialNumber);
+    });
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DeviceEvent.h"
+#include "DeviceRecord.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class AlertMailer;
+class ServiceStore;
+
+// Turns what the kernel extension reports into the service's device list and activity log,
+// and tells the applications.
+//
+// The extension reports one attach per filtered medium (the whole disk and, once it is
+// published, each partition), so the tracker counts the media of each device: the first one
+// connects the device (a "Connected" entry, a push, an alert mail when it is unauthorized),
+// the last one to go disconnects it; the others only refresh what the list shows.
+class DeviceTracker
+{
+public:
+    // Sends one message to both applications.
+    using Push = std::function<void(const std::string &message)>;
+    // The capacity in bytes of the device a data line names; 0 when unknown.
+    using Capacity = std::function<uint64_t(const std::string &dataString)>;
+
+    DeviceTracker(ServiceStore &store, Push push, Capacity capacity, AlertMailer *mailer);
+
+    // The devices attached when the service starts: they count as connected, every other
+    // device of the list as not connected. No entries and no pushes.
+    void start(const std::vector<DeviceEvent> &attached);
+    // One event from the queue.
+    void handle(const DeviceEvent &event);
+    // A new rights list is in force: every listed device takes the right the lines give it.
+    // The number of devices whose right changed.
+    int64_t rightsChanged(const std::vector<std::string> &kernelLines);
+
+    // The rights list the kernel holds, for events whose line lost its right.
+    void setKernelLines(const std::vector<std::string> &kernelLines);
+
+    // The clock for "last connected"; tests set their own.
+    void setClock(std::function<std::time_t()> clock);
+
+    // "kvt_device_changed:<connected>:<authorized>".
+    static std::string changedMessage(const DeviceRecord &device);
+
+private:
+    using Key = std::tuple<uint32_t, uint32_t, uint32_t, std::string>;
+    static Key keyOf(const DeviceEvent &event);
+    DeviceRecord seenDevice(const DeviceEvent &event, bool connected) const;
+    std::string utcNow() const;
+
+    ServiceStore &m_store;
+    Push m_push;
+    Capacity m_capacity;
+    AlertMailer *m_mailer;
+    std::function<std::time_t()> m_clock;
+    std::string m_userName;
+
+    std::mutex m_mutex;
+    std::map<Key, int> m_media; // attached media per device
+    std::vector<std::string> m_kernelLines;
+};

@@ -1,0 +1,301 @@
+#include "KernelLink.h"
+
+#include "ORVStorageFilter.h"
+#include "PortlatchModule.h"
+#include "portlatch.h"
+
+#include <IOMedia.h>
+#include <KernelSim.h>
+#include <OSDictionary.h>
+#include <OSIterator.h>
+#include <OSNumber.h>
+#include <OSSet.h>
+#include <OSString.h>
+#include <UserClientApi.h>
+
+#include <cstring>
+
+namespace {
+
+// How long the rights service may take to come up, and the filters wait for it as long.
+const uint64_t RightsServiceWaitNs = 15ULL * 1000 * 1000 * 1000;
+// The reader also wakes this often without a notification: records queued before the port
+// was given, and a stop record lost to a full queue, are noticed all the same.
+const unsigned ListenerWakeMs = 250;
+
+std::string errorText(const char *what, IOReturn result)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(result));
+    return std::string(what) + " (" + code + ")";
+}
+
+} // namespace
+
+namespace {
+bool extensionLoaded = false;
+}
+
+bool SimulatedKernel::start(std::string *error)
+{
+    if (iokitsim::isBooted() && extensionLoaded)
+        return true;
+    iokitsim::boot();
+    extensionLoaded = true;
+    if (!portlatch_load()) {
+        *error = "the kernel extension's personalities could not be loaded";
+        stop();
+        return false;
+    }
+    IOService *rights = iokitsim::findService(ORV_RIGHTS_SERVICE_NAME, RightsServiceWaitNs);
+    if (!rights) {
+        *error = "the kernel extension's rights service did not come up";
+        stop();
+        return false;
+    }
+    rights->release();
+    return true;
+}
+
+void SimulatedKernel::stop()
+{
+    if (!iokitsim::isBooted())
+        return;
+    iokitsim::waitIdle();
+    if (extensionLoaded)
+        portlatch_unload();
+    extensionLoaded = false;
+    iokitsim::shutdown();
+}
+
+KernelLink::KernelLink() = default;
+
+KernelLink::~KernelLink()
+{
+    disconnect();
+}
+
+bool KernelLink::connect(std::string *error)
+{
+    if (isConnected())
+        return true;
+    // A root daemon: only root may open the rights service's user client and set its
+    // commands.
+    m_task = iokitsim::UserTask::create(0, "orv-service");
+    m_rights = iokitsim::findService(ORV_RIGHTS_SERVICE_NAME, RightsServiceWaitNs);
+    if (!m_rights) {
+        *error = "the kernel extension's rights service is not there";
+        disconnect();
+        return false;
+    }
+    IOReturn result = iokitsim::UserConnection::open(*m_task, m_rights, 0, &m_connection);
+    if (result != kIOReturnSuccess) {
+        *error = errorText("the kernel extension refused the connection", result);
+        disconnect();
+        return false;
+    }
+    result = m_connection->mapMemory(0, &m_memory);
+    if (result != kIOReturnSuccess) {
+        *error = errorText("the event queue could not be mapped", result);
+        disconnect();
+        return false;
+    }
+    m_reader = std::make_unique<iokitsim::DataQueueReader>(*m_memory);
+    m_port = std::make_unique<iokitsim::NotificationPort>();
+    result = m_connection->setNotificationPort(*m_port);
+    if (result != kIOReturnSuccess) {
+        *error = errorText("the notification port was refused", result);
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool KernelLink::isConnected() const
+{
+    return m_connection && m_connection->isOpen();
+}
+
+bool KernelLink::enumerate(std::vector<DeviceEvent> *devices)
+{
+    devices->clear();
+    if (!isConnected())
+        return false;
+    int32_t start = 0;
+    for (;;) {
+        DevEnumKey key = {0, start};
+        DevEnumData data;
+        size_t size = sizeof data;
+        const IOReturn result = m_connection->callMethod(kOrvEnumerateDevices, {}, &key, sizeof key,
+                                                         nullptr, &data, &size);
+        if (result != kIOReturnSuccess)
+            return false;
+        if (data.status == desNone)
+            return true;
+        const std::string text(data.text, strnlen(data.text, sizeof data.text));
+        for (DeviceEvent &device : DeviceEvent::fromEnumeration(text))
+            devices->push_back(std::move(device));
+        // A line too long for one answer would never come: stop rather than ask forever.
+        if (data.status != desMore || data.count == 0)
+            return true;
+        start += static_cast<int32_t>(data.count);
+    }
+}
+
+IOReturn KernelLink::setRightsList(const std::vector<std::string> &lines)
+{
+    if (!isConnected())
+        return kIOReturnNotAttached;
+    OSSet *set = OSSet::withCapacity(static_cast<unsigned>(lines.size()));
+    OSDictionary *command = OSDictionary::withCapacity(1);
+    IOReturn result = set && command ? kIOReturnSuccess : kIOReturnNoMemory;
+    for (size_t i = 0; i < lines.size() && result == kIOReturnSuccess; ++i) {
+        OSString *line = OSString::withCString(lines[i].c_str());
+        if (!line || !set->setObject(line))
+            result = kIOReturnNoMemory;
+        if (line)
+            line->release();
+    }
+    if (result == kIOReturnSuccess && !command->setObject(ORV_RIGHTS_LIST_KEY, set))
+        result = kIOReturnNoMemory;
+    if (result == kIOReturnSuccess)
+        result = iokitsim::setServiceProperties(*m_task, m_rights, command);
+    if (command)
+        command->release();
+    if (set)
+        set->release();
+    return result;
+}
+
+IOReturn KernelLink::setStopListenEvents(uint32_t value)
+{
+    if (!isConnected())
+        return kIOReturnNotAttached;
+    OSNumber *number = OSNumber::withNumber(value, 32);
+    OSDictionary *command = OSDictionary::withCapacity(1);
+    IOReturn result = kIOReturnNoMemory;
+    if (number && command && command->setObject(ORV_STOP_LISTEN_EVENTS_KEY, number))
+        result = iokitsim::setServiceProperties(*m_task, m_rights, command);
+    if (command)
+        command->release();
+    if (number)
+        number->release();
+    return result;
+}
+
+void KernelLink::startListening(EventHandler handler)
+{
+    if (!isConnected() || isListening())
+        return;
+    if (m_listener.joinable())
+        m_listener.join(); // a reader that an earlier stop record ended
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_handler = std::move(handler);
+        m_stopping = false;
+        m_listening = true;
+    }
+    m_listener = std::thread(&KernelLink::listen, this);
+}
+
+void KernelLink::listen()
+{
+    for (;;) {
+        const bool notified = m_port->wait(ListenerWakeMs);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (auto record = m_reader->dequeue()) {
+            const std::optional<DeviceEvent> event = DeviceEvent::fromRecord(*record);
+            if (!event)
+                continue;
+            if (event->kind == DeviceEvent::Stop) {
+                m_listening = false;
+                m_handled.notify_all();
+                return;
+            }
+            m_handler(*event);
+        }
+        m_handled.notify_all();
+        if (m_stopping && !notified) {
+            // Asked to stop, and no stop record came: the full queue dropped it.
+            m_listening = false;
+            return;
+        }
+    }
+}
+
+void KernelLink::stopListening()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_listening && !m_listener.joinable())
+            return;
+        m_stopping = true;
+    }
+    if (isListening())
+        setStopListenEvents(ORV_STOP_LISTEN_EVENTS_VALUE);
+    if (m_listener.joinable())
+        m_listener.join();
+}
+
+bool KernelLink::isListening() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_listening;
+}
+
+bool KernelLink::waitUntilHandled(unsigned timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_reader)
+        return true;
+    return m_handled.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return !m_listening || !m_reader->isDataAvailable(); });
+}
+
+void KernelLink::disconnect()
+{
+    stopListening();
+    if (m_connection) {
+        m_connection->close();
+        m_connection.reset();
+    }
+    m_reader.reset();
+    m_memory.reset();
+    m_port.reset();
+    if (m_rights) {
+        m_rights->release();
+        m_rights = nullptr;
+    }
+    m_task.reset();
+}
+
+uint64_t KernelLink::capacityOf(const std::string &dataString)
+{
+    const std::optional<DeviceEvent> device =
+        DeviceEvent::fromDataString(dataString, DeviceEvent::Attached);
+    OSDictionary *matching = device ? IOService::nameMatching(ORV_STORAGE_FILTER_NAME) : nullptr;
+    OSIterator *filters = matching ? IOService::getMatchingServices(matching) : nullptr;
+    if (matching)
+        matching->release();
+    if (!filters)
+        return 0;
+    uint64_t capacity = 0;
+    while (OSObject *object = filters->getNextObject()) {
+        auto *filter = ioCast<com_tarnix_driver_ORVStorageFilter>(object);
+        OSString *line = filter ? filter->getDeviceDataString() : nullptr;
+        if (!line)
+            continue;
+        // Filters of one device name it alike but for the right, which each took when it
+        // started.
+        const std::optional<DeviceEvent> other =
+            DeviceEvent::fromDataString(line->getCStringNoCopy(), DeviceEvent::Attached);
+        line->release();
+        IOMedia *medium =
+            other && other->sameDevice(*device) ? ioCast<IOMedia>(filter->getProvider()) : nullptr;
+        // The whole medium is the device's capacity; a partition is only part of it.
+        if (medium && medium->getSize() > capacity)
+            capacity = medium->getSize();
+    }
+    filters->release();
+    return capacity;
+}

@@ -1,0 +1,458 @@
+// The service's side of the road, in one process with the kernel it hosts: devices plugged
+// through the simulation's control channel reach the device list, the log, the applications
+// and the alert mails; rights lists reach the kernel extension and its media, and a refused
+// one changes nothing; the kernel's answers at start, and its stop record.
+#include "DeviceControl.h"
+#include "RequestHandler.h"
+#include "ServiceStore.h"
+#include "ServiceTestUtil.h"
+#include "SimControl.h"
+#include "TestPeer.h"
+
+#include <KernelSim.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+using ServiceTestUtil::TempDir;
+using ServiceTestUtil::uniqueSocketPath;
+
+namespace {
+
+const std::string ClassDeny = "1\t0\t0\t\t0\t0\t\t1\n";
+const std::string ClassReadOnly = "1\t0\t0\t\t10\t0\t\t1\n";
+const std::string StickAllowed = "1\t1d50\t6a2b\tQX7700A1\t1\t0\t\t1\n";
+const std::string StickReadOnly = "1\t1d50\t6a2b\tQX7700A1\t10\t0\t\t1\n";
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class DeviceControlTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        iokitsim::setTimeScale(0.01);
+        for (TestPeer *peer : {&console, &notifier}) {
+            peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+            ASSERT_TRUE(peer->start());
+        }
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            control->kernel().stopListening();
+        if (sim)
+            sim->unplugAll();
+        sim.reset();
+        control.reset();
+        EXPECT_FALSE(iokitsim::isBooted());
+    }
+
+    void startService()
+    {
+        DeviceControl::Options options;
+        options.settingsConsolePath = console.path();
+        options.notifierPath = notifier.path();
+        options.log = [this](const std::string &line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            logLines.push_back(line);
+        };
+        control = std::make_unique<DeviceControl>(store, options);
+        control->mailer().setSender([this](const AlertMail &mail) {
+            std::lock_guard<std::mutex> lock(mutex);
+            mails.push_back(mail);
+            return std::string();
+        });
+        std::string error;
+        ASSERT_TRUE(control->start(&error)) << error;
+        sim = std::make_unique<SimControl>([this] { return control->settle(); });
+    }
+
+    std::string run(const std::vector<std::string> &args) { return sim->run(args); }
+
+    std::string plugStick(const std::string &serial = "QX7700A1")
+    {
+        const std::string tag = run({"plug", "usb-stick", "serial=" + serial, "size=8m"});
+        EXPECT_EQ(tag.find("ERROR"), std::string::npos) << tag;
+        return tag;
+    }
+
+    std::vector<DeviceRecord> devices() { return store.devices(); }
+
+    // Event types of the log, oldest first.
+    std::vector<int64_t> logEvents()
+    {
+        LogFilter oldestFirst;
+        oldestFirst.descending = false;
+        std::vector<int64_t> events;
+        for (const LogRecord &record : store.logWindow(oldestFirst, 0, 100))
+            events.push_back(record.eventType);
+        return events;
+    }
+
+    // What both applications were told, once each has it all.
+    std::vector<std::string> pushes(size_t count)
+    {
+        EXPECT_TRUE(console.waitForRequests(count, 3000));
+        EXPECT_TRUE(notifier.waitForRequests(count, 3000));
+        EXPECT_EQ(console.requestTexts(), notifier.requestTexts());
+        return notifier.requestTexts();
+    }
+
+    void enableAlerts(bool on)
+    {
+        store.setSetting("Notifications/Enabled", {3, on ? "1" : "0"});
+        store.setSetting("Notifications/From", {10, "guard@example.org"});
+        store.setSetting("Notifications/To", {10, "admin@example.org"});
+        store.setSetting("Notifications/SmtpAuthRequired", {3, "1"});
+        store.setSetting("Notifications/SmtpPassword", {10, "cMOkc3N3b3J0"});
+    }
+
+    TempDir dir;
+    ServiceStore store{dir.file("service.db")};
+    TestPeer console{uniqueSocketPath("c")};
+    TestPeer notifier{uniqueSocketPath("n")};
+    std::unique_ptr<DeviceControl> control;
+    std::unique_ptr<SimControl> sim;
+    std::mutex mutex;
+    std::vector<AlertMail> mails;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(DeviceControlTest, DeniedStickMountsNothingAndIsReportedEverywhere)
+{
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    const std::string tag = plugStick();
+
+    EXPECT_FALSE(contains(run({"media", tag}), "child of the filter")) << run({"media", tag});
+    EXPECT_EQ(run({"volumes", tag}), "(no volume is mounted)");
+    EXPECT_EQ(run({"write-test", tag}), "no volume of " + tag + " is mounted: nothing to write to");
+
+    // Every column the applications read, as the kernel named the device.
+    const std::vector<DeviceRecord> listed = devices();
+    ASSERT_EQ(listed.size(), 1u);
+    const std::string line = RequestHandler::deviceLine(listed[0]);
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex("1\t\t\t\t\t\t\tUSB Storage Device\t\t7504\t27179\tQX7700A1\tKorvane\t"
+                         "FlashKey 8\t0\t\t1\t1\t8388608\t\t0\t\t"
+                         "20[0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << line;
+    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
+    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+
+    ASSERT_TRUE(control->mailer().waitUntilSent(3000));
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].to, "admin@example.org");
+    EXPECT_EQ(mails[0].from, "guard@example.org");
+    EXPECT_TRUE(mails[0].smtpAuthRequired);
+    EXPECT_EQ(mails[0].smtpPassword, "p\xc3\xa4sswort");
+    EXPECT_TRUE(contains(mails[0].body, "Korvane FlashKey 8")) << mails[0].body;
+    EXPECT_TRUE(contains(mails[0].body, "Korvane (1D50)")) << mails[0].body;
+    EXPECT_TRUE(contains(mails[0].body, "Serial number: QX7700A1")) << mails[0].body;
+    for (const std::string &logged : logLines)
+        EXPECT_FALSE(contains(logged, "sswort")) << logged;
+}
+
+TEST_F(DeviceControlTest, OnlyUnauthorizedConnectionsWithAlertsOnSendMail)
+{
+    enableAlerts(false);
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny + StickAllowed), "OK");
+    plugStick("DENIED-1"); // alerts off
+    enableAlerts(true);
+    plugStick(); // allowed
+    ASSERT_TRUE(control->mailer().waitUntilSent(3000));
+    EXPECT_TRUE(mails.empty());
+    plugStick("DENIED-2");
+    ASSERT_TRUE(control->mailer().waitUntilSent(3000));
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(contains(mails[0].body, "DENIED-2"));
+}
+
+TEST_F(DeviceControlTest, RightsReachTheMediaAndTheList)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    const std::string tag = plugStick();
+    EXPECT_EQ(devices().at(0).right, 0);
+
+    ASSERT_EQ(control->putRights(ClassDeny + StickAllowed), "OK");
+    const std::string media = run({"media", tag});
+    EXPECT_TRUE(contains(media, "ORV_Controlled_1\t8388608\twritable\tpublished\tchild of the "
+                                "filter"))
+        << media;
+    EXPECT_TRUE(
+        std::regex_search(run({"volumes", tag}), std::regex("UNTITLED\tFAT32\t.*\twritable")));
+    EXPECT_TRUE(contains(run({"write-test", tag}), "written: the write reached the device"));
+    EXPECT_EQ(devices().at(0).right, 1);
+    EXPECT_EQ(devices().at(0).capacity, 8388608) << "the whole medium, not a partition";
+
+    ASSERT_EQ(control->putRights(ClassDeny + StickReadOnly), "OK");
+    EXPECT_TRUE(contains(run({"media", tag}), "ORV_Controlled_10\t8388608\tread-only\tpublished"));
+    EXPECT_TRUE(contains(run({"volumes", tag}), "\tread-only"));
+    EXPECT_TRUE(contains(run({"write-test", tag}), "refused (0xe00002e2): nothing reached"));
+    EXPECT_EQ(devices().at(0).right, 10);
+
+    // Partitions come and go with each change; the log still says connected once.
+    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
+    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+    EXPECT_EQ(store.rights(), ClassDeny + StickReadOnly);
+}
+
+struct RefusedCase
+{
+    const char *name;
+    std::string list;
+    std::string reason;
+};
+
+std::ostream &operator<<(std::ostream &out, const RefusedCase &c)
+{
+    return out << c.name;
+}
+
+class RefusedLists : public DeviceControlTest, public testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedLists, ChangeNothing)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassReadOnly), "OK");
+    const std::string first = plugStick();
+
+    // Every line but the bad one would allow the stick.
+    const std::string reply = control->putRights("1\t0\t0\t\t1\t0\t\t1\n" + GetParam().list);
+    EXPECT_EQ(reply.compare(0, GetParam().reason.size(), GetParam().reason), 0) << reply;
+
+    EXPECT_EQ(store.rights(), ClassReadOnly);
+    EXPECT_TRUE(contains(run({"media", first}), "ORV_Controlled_10\t8388608\tread-only"));
+    EXPECT_EQ(devices().at(0).right, 10);
+    // The kernel holds the stored list again, not the good part of the refused one.
+    const std::string second = plugStick("SECOND");
+    EXPECT_TRUE(contains(run({"volumes", second}), "\tread-only")) << run({"volumes", second});
+    EXPECT_EQ(devices().at(1).right, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RefusedLists,
+    testing::Values(
+        RefusedCase{"kernelRefusesAVendor", "1\tzz\t0\t\t1\t0\t\t1\n",
+                    "ERROR the kernel extension refused the rights list: a line is not a valid "
+                    "rule (0xe00002c2); the rights in force are unchanged"},
+        RefusedCase{"noRight", "1\t0\t0\t\n", "ERROR rights line 2 has no right field"},
+        RefusedCase{"decimalExpected", "1c\t0\t0\t\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the device class \"1c\" is not a decimal number"}));
+
+TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
+{
+    startService();
+    ASSERT_EQ(control->putRights(StickAllowed), "OK");
+    const std::string tag = plugStick();
+    ASSERT_TRUE(contains(run({"volumes", tag}), "\twritable"));
+
+    EXPECT_EQ(run({"unplug", tag}), "unplugged " + tag);
+    const DeviceRecord stick = devices().at(0);
+    EXPECT_FALSE(stick.connected);
+    EXPECT_EQ(stick.right, 1);
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:1", "kvt_device_changed:0:1"}));
+    EXPECT_EQ(run({"volumes"}), "(no volume is mounted)");
+    EXPECT_EQ(run({"unplug", tag}), "ERROR no plugged device " + tag);
+
+    // Plugged again: the same entry of the list.
+    plugStick();
+    EXPECT_EQ(devices().size(), 1u);
+    EXPECT_TRUE(devices().at(0).connected);
+}
+
+struct KindCase
+{
+    const char *name;
+    std::vector<std::string> plug;
+    int64_t type;
+    int64_t vendorId;
+    int64_t productId;
+    const char *serial;
+    const char *vendorName;
+    const char *productName;
+    int64_t capacity; // -1: not checked
+    bool connected;
+};
+
+std::ostream &operator<<(std::ostream &out, const KindCase &c)
+{
+    return out << c.name;
+}
+
+class Kinds : public DeviceControlTest, public testing::WithParamInterface<KindCase>
+{
+};
+
+TEST_P(Kinds, AreListedAsTheKernelNamesThem)
+{
+    const KindCase &c = GetParam();
+    startService();
+    std::vector<std::string> args = {"plug"};
+    args.insert(args.end(), c.plug.begin(), c.plug.end());
+    const std::string tag = run(args);
+    ASSERT_EQ(tag.find("ERROR"), std::string::npos) << tag;
+    const std::vector<DeviceRecord> listed = devices();
+    ASSERT_EQ(listed.size(), 1u);
+    const DeviceRecord &d = listed[0];
+    EXPECT_EQ(d.type, c.type);
+    EXPECT_EQ(d.vendorId, c.vendorId);
+    EXPECT_EQ(d.productId, c.productId);
+    EXPECT_EQ(d.serialNumber, c.serial);
+    EXPECT_EQ(d.vendorName, c.vendorName);
+    EXPECT_EQ(d.productName, c.productName);
+    EXPECT_EQ(d.right, 0);
+    EXPECT_EQ(d.connected, c.connected);
+    if (c.capacity >= 0) {
+        EXPECT_EQ(d.capacity, c.capacity);
+    }
+    EXPECT_EQ(logEvents().front(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Kinds,
+    testing::Values(KindCase{"usbStick",
+                             {"usb-stick", "vendor-id=0x1234", "product-id=22136", "serial=SN1",
+                              "vendor-name=Vend", "product-name=Prod", "size=1m"},
+                             1,
+                             0x1234,
+                             22136,
+                             "SN1",
+                             "Vend",
+                             "Prod",
+                             1048576,
+                             true},
+                    KindCase{"fireWireDisk",
+                             {"firewire-disk", "guid=0x1f", "vendor-id=0xa1b2", "product-id=0x4c01",
+                              "vendor-name=Quillon", "product-name=FW Drive"},
+                             8,
+                             0xa1b2,
+                             0x4c01,
+                             "1F",
+                             "Quillon",
+                             "FW Drive",
+                             4194304,
+                             true},
+                    KindCase{"cardReader",
+                             {"card-reader", "vendor-id=0xab", "product-id=0xcd", "size=2m"},
+                             6,
+                             0xab,
+                             0xcd,
+                             "",
+                             "Apple",
+                             "SDXC Card Reader",
+                             2097152,
+                             true},
+                    KindCase{"thunderbolt",
+                             {"thunderbolt", "uid=0x1122334455667788", "vendor-id=0x1c3",
+                              "product-id=0xe21", "vendor-name=Veltrix", "product-name=Bolt Dock"},
+                             28,
+                             0x1c3,
+                             0xe21,
+                             "1122334455667788",
+                             "Veltrix",
+                             "Bolt Dock",
+                             4194304,
+                             true},
+                    KindCase{"thunderboltWithoutSwitch",
+                             {"thunderbolt", "switch=0"},
+                             28,
+                             0x8086,
+                             0,
+                             "000000",
+                             "Intel",
+                             "Thunderbolt Controller",
+                             4194304,
+                             true},
+                    // A denied disc is withdrawn at once: connected, then gone.
+                    KindCase{"deniedDisc",
+                             {"cd-dvd", "name=ABC DVD-RW DRIVE", "media-type=DVD-ROM"},
+                             10,
+                             0,
+                             0,
+                             "ABC DVD-RW DRIVE",
+                             "ABC",
+                             "DVD-RW DRIVE",
+                             -1,
+                             false}));
+
+TEST_F(DeviceControlTest, StartFindsAttachedDevicesAndTheStopRecordEndsTheListener)
+{
+    DeviceRecord old;
+    old.type = 1;
+    old.serialNumber = "GONE";
+    old.connected = true;
+    store.addDevice(old);
+    // A stick attached before the service opens the kernel extension's user client.
+    std::string error;
+    ASSERT_TRUE(SimulatedKernel::start(&error)) << error;
+    iokitsim::SimDevicePtr early = iokitsim::plugUsbStick();
+    ASSERT_TRUE(iokitsim::waitIdle());
+    startService();
+    ASSERT_TRUE(control->settle());
+
+    const std::vector<DeviceRecord> listed = devices();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[0].connected) << "not attached now";
+    EXPECT_EQ(listed[1].serialNumber, "QX7700A1");
+    EXPECT_TRUE(listed[1].connected);
+
+    // "stop-listen-events" 255 queues the stop record, and the reader ends on it.
+    ASSERT_TRUE(control->kernel().isListening());
+    EXPECT_EQ(control->kernel().setStopListenEvents(254), kIOReturnSuccess);
+    EXPECT_TRUE(control->kernel().isListening());
+    EXPECT_EQ(control->kernel().setStopListenEvents(255), kIOReturnSuccess);
+    for (int i = 0; i < 200 && control->kernel().isListening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(control->kernel().isListening());
+
+    early->unplug();
+    early.reset();
+}
+
+TEST(SimControlArguments, AreCheckedBeforeAnythingIsPlugged)
+{
+    SimControl sim(nullptr);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "ERROR empty command"},
+        {{"plug"}, "ERROR plug needs a kind"},
+        {{"plug", "floppy"}, "ERROR unknown kind floppy"},
+        {{"plug", "usb-stick", "colour=blue"}, "ERROR unknown field colour"},
+        {{"plug", "usb-stick", "vendor-id=0xzz"}, "ERROR bad value for vendor-id"},
+        {{"plug", "usb-stick", "serial"}, "ERROR expected FIELD=VALUE"},
+        {{"plug", "usb-stick", "serial=a", "serial=b"}, "ERROR the field serial is given twice"},
+        {{"plug", "usb-stick", "size=2g"}, "ERROR bad value for size"},
+        {{"plug", "usb-stick", "writable=yes"}, "ERROR bad value for writable"},
+        {{"plug", "cd-dvd", "disc=bluray"}, "ERROR bad value for disc"},
+        {{"plug", "card-reader", "serial=x"}, "ERROR unknown field serial"},
+        {{"unplug", "usb-99"}, "ERROR no plugged device usb-99"},
+        {{"media", "usb-99"}, "ERROR no plugged device usb-99"},
+        {{"write-test"}, "ERROR unknown command or wrong arguments"},
+        {{"eject", "usb-1"}, "ERROR unknown command or wrong arguments"},
+    };
+    for (const auto &[args, reply] : cases) {
+        const std::string got = sim.run(args);
+        EXPECT_EQ(got.compare(0, reply.size(), reply), 0) << got;
+    }
+    EXPECT_EQ(sim.run({"devices"}), "(no device is plugged)");
+    EXPECT_EQ(sim.handle("volumes"), "(no volume is mounted)");
+}
+
+} // namespace
