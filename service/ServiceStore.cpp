@@ -172,6 +172,10 @@ void ServiceStore::warm()
                 }
                 if (kind == LogOrder::KindCount)
                     break;
+                {
+                    std::lock_guard<std::mutex> lock(m_warmMutex);
+                    m_allWarm = false;
+                }
                 LogPositionIndex index(*db, LogOrder::get(kind), m_log->indexSpacing());
                 {
                     SqliteDatabase::Transaction snapshot(*db, SqliteDatabase::Transaction::Read);
@@ -282,9 +286,22 @@ void ServiceStore::wakeWarmer()
 
 template <typename F> auto ServiceStore::read(F &&f)
 {
+    // Another process changed the database: what the indexes knew is gone; warm them again.
+    struct WakeWarmerIfDropped
+    {
+        ServiceStore &store;
+        bool dropped = false;
+        ~WakeWarmerIfDropped()
+        {
+            if (dropped)
+                store.wakeWarmer();
+        }
+    } wake{*this};
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteDatabase::Transaction transaction(*m_db, SqliteDatabase::Transaction::Read);
+    const int64_t generation = m_log->generation();
     m_log->syncWithDatabase();
+    wake.dropped = m_log->generation() != generation;
     auto result = f();
     transaction.commit();
     return result;

@@ -217,6 +217,47 @@ TEST_P(LogWindows, FollowEveryKindOfChange)
     EXPECT_TRUE(store.logWindow(LogFilter(), 0, 35).empty());
 }
 
+// Every order warmed in the background, with no request asking: the windows it gives are
+// those of the log, also after changes made while it warms, by another process, and after
+// a clear.
+TEST_P(LogWindows, WarmUpFollowsTheLog)
+{
+    store.startWarming();
+    std::vector<LogRecord> batch;
+    for (int i = 0; i < 400; ++i)
+        batch.push_back(randomEntry());
+    store.addLogRecords(batch);
+    ASSERT_TRUE(store.waitUntilWarm(10000));
+    expectWindowsMatchReference();
+
+    std::vector<LogRecord> more;
+    for (int i = 0; i < 60; ++i)
+        more.push_back(randomEntry());
+    std::thread writer([&] {
+        for (const LogRecord &entry : more)
+            store.addLogRecord(entry);
+    });
+    writer.join();
+    ASSERT_TRUE(store.waitUntilWarm(10000));
+    expectWindowsMatchReference();
+
+    {
+        ServiceStore other(dir.file("service.db"), spacing);
+        for (int i = 0; i < 30; ++i)
+            other.addLogRecord(randomEntry());
+    }
+    store.fileTracing(); // any request notices the other writer
+    ASSERT_TRUE(store.waitUntilWarm(10000));
+    expectWindowsMatchReference();
+
+    store.clearLog();
+    for (int i = 0; i < 50; ++i)
+        store.addLogRecord(randomEntry());
+    ASSERT_TRUE(store.waitUntilWarm(10000));
+    expectWindowsMatchReference();
+    store.stopWarming();
+}
+
 TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)
 {
     for (int day = 1; day <= 9; ++day) {

@@ -76,10 +76,11 @@ protected:
     }
 
     // Starts orv-service and waits until it answers.
-    void startService()
+    void startService(const std::vector<std::string> &extra = {})
     {
-        m_service = spawn({ORV_SERVICE_BIN, "--db", db, "--socket", socket},
-                          dir.file("service.out"), dir.file("service.err"));
+        std::vector<std::string> args = {ORV_SERVICE_BIN, "--db", db, "--socket", socket};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_service = spawn(args, dir.file("service.out"), dir.file("service.err"));
         std::string reply;
         for (int i = 0; i < 200 && !exchange(socket, "GET:FILETRACING", &reply); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -198,6 +199,55 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
     EXPECT_EQ(control({"push", "notifier", "need-reboot:1"}), 0);
     ASSERT_TRUE(notifier.waitForRequests(3, 2000));
     EXPECT_EQ(notifier.requestTexts()[2], "need-reboot:1");
+}
+
+TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
+{
+    TestPeer console(consolePath);
+    TestPeer notifier(notifierPath);
+    for (TestPeer *peer : {&console, &notifier}) {
+        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+        ASSERT_TRUE(peer->start());
+    }
+    // Without the service nobody answers on the control socket.
+    EXPECT_EQ(control({"devices"}), 1);
+    setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
+    startService({"--settings-console-path", consolePath, "--notifier-path", notifierPath});
+
+    // The control socket sits next to the database, for our user only.
+    struct stat st = {};
+    ASSERT_EQ(stat((db + ".sim").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::string out;
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=P1", "product-name=Stick"}, &out), 0);
+    const std::string tag = out.substr(0, out.find('\n'));
+    EXPECT_EQ(tag.compare(0, 4, "usb-"), 0) << out;
+    ASSERT_TRUE(notifier.waitForRequests(1, 3000));
+    EXPECT_EQ(notifier.requestTexts()[0], "kvt_device_changed:1:0");
+    EXPECT_NE(ask("GET:LISTALL").find("\tP1\tKorvane\tStick\t0\t\t1\t1\t"), std::string::npos);
+
+    EXPECT_EQ(ask("PUT:RIGHTS:1\t0\t0\t\t1\t0\t\t1\n"), "OK");
+    ASSERT_EQ(control({"volumes", tag}, &out), 0);
+    EXPECT_NE(out.find("\twritable"), std::string::npos) << out;
+    ASSERT_EQ(control({"write-test", tag}, &out), 0);
+    EXPECT_NE(out.find("the write reached the device"), std::string::npos) << out;
+    EXPECT_EQ(ask("PUT:RIGHTS:1\t0\t0\t"), "ERROR rights line 1 has no right field");
+    EXPECT_EQ(ask("GET:RIGHTS:"), "1\t0\t0\t\t1\t0\t\t1\n");
+
+    ASSERT_EQ(control({"unplug", tag}), 0);
+    ASSERT_TRUE(console.waitForRequests(2, 3000));
+    EXPECT_EQ(console.requestTexts()[1], "kvt_device_changed:0:1");
+    EXPECT_EQ(control({"unplug", tag}), 1);
+    EXPECT_EQ(control({"plug", "floppy"}), 1);
+
+    // A clean stop takes the control socket away too.
+    EXPECT_EQ(stopService(SIGTERM), 0);
+    EXPECT_NE(access((db + ".sim").c_str(), F_OK), 0);
+    std::string reply;
+    EXPECT_FALSE(exchange(socket, "GET:LOG:COUNT:*", &reply, 500));
+    unsetenv("ORV_IOKIT_TIME_SCALE");
 }
 
 TEST_F(ServiceProcessTest, BadCommandLinesAreRefused)
