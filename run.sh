@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the product (Release, in build/) and runs it from build/bin: orv-service with its
-# database, the notifier (once it is built), then the settings application. Without a
-# display it says so and runs them under Xvfb. Closing the settings window or pressing
-# Ctrl-C stops everything this script started.
+# database (it hosts the kernel extension on the simulated driver framework), the notifier
+# (once it is built), then the settings application, and plugs a couple of simulated devices
+# so the road can be seen at once. Without a display it says so and runs them under Xvfb.
+# Closing the settings window or pressing Ctrl-C stops everything this script started.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -17,6 +18,11 @@ bin=$PWD/$build/bin
 state=${XDG_STATE_HOME:-$HOME/.local/state}/orvane-velmo
 db=$state/service.db
 service_socket=/tmp/orv-zc239fd3
+# The applications' servers, for the user at the console: they should be up before the
+# devices are plugged, or they miss the service's messages.
+console_uid=$(stat -c %u /dev/console 2>/dev/null || id -u)
+console_socket=/tmp/orv-zc23.s$console_uid
+notifier_socket=/tmp/orv-zc23.n$console_uid
 settings_app=./OrvaneVelmo.app/Contents/MacOS/OrvaneVelmo
 notifier_app=./OrvVelmoNotifier.app/Contents/MacOS/OrvVelmoNotifier
 
@@ -97,6 +103,31 @@ fi
 
 "$settings_app" "$@" &
 app_pid=$!
+
+# A couple of simulated devices: a USB stick and a FireWire disk. Until rights are set every
+# class is denied, so the notifier warns of them and the Devices page shows them blocked;
+# allow one there and its volume "mounts" (orv-servicectl ... volumes).
+seed_devices() {
+    local ctl=("$bin/orv-servicectl" --db "$db")
+    "${ctl[@]}" plug usb-stick vendor-id=0x1d50 product-id=0x6a2b serial=QX7700A1 \
+        vendor-name=Korvane "product-name=FlashKey 8" size=64m label=KORVANE >/dev/null &&
+        "${ctl[@]}" plug firewire-disk size=32m label=BACKUP >/dev/null
+}
+for _ in $(seq 100); do
+    [ -S "$console_socket" ] && { [ -z "$notifier_pid" ] || [ -S "$notifier_socket" ]; } && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    if seed_devices; then
+        echo "Plugged a simulated USB stick and a FireWire disk. More with:"
+        echo "  $bin/orv-servicectl --db $db plug usb-stick serial=MY-STICK"
+        echo "  $bin/orv-servicectl --db $db devices | volumes | write-test TAG | unplug TAG"
+    else
+        echo "Could not plug the simulated devices (is the running orv-service using $db?)."
+    fi
+fi
+
 # The settings application ends with 255 whichever way it is closed.
 wait "$app_pid" || true
 app_pid=

@@ -1,7 +1,8 @@
 // orv-service through its socket, as the applications use it.
 // Targets: a "GET:LOG:FILTER:" window of 35 out of 1,000,000 log entries under 20 ms at
 // offsets 0, 500,000 and 999,965, for the default order, dl.event_time ASC and the
-// description order descending; "GET:LISTALL" with 10,000 devices under 30 ms.
+// description order descending, also the first window of an order once the orders have
+// warmed up after a drop; "GET:LISTALL" with 10,000 devices under 30 ms.
 #include "RequestHandler.h"
 #include "ServiceServer.h"
 #include "ServiceStore.h"
@@ -195,6 +196,35 @@ void BM_LogWindowAfterExternalChange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LogWindowAfterExternalChange)
+    ->ArgName("order")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// The same first window once the service has warmed its orders again in the background,
+// as orv-service does after a drop: the request finds its order set up.
+void BM_LogWindowAfterWarmUp(benchmark::State &state)
+{
+    Service &service = logService();
+    const std::string request = std::string("GET:LOG:FILTER:500000:35:") + orders[state.range(0)];
+    ServiceStore other(service.dbPath);
+    service.store->startWarming();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.setSetting("bench", {3, std::to_string(++n)});
+        service.store->fileTracing(); // the service notices the other writer
+        if (!service.store->waitUntilWarm(60000))
+            state.SkipWithError("the orders did not warm up");
+        state.ResumeTiming();
+        const std::string reply = askService(service.path, request);
+        if (std::count(reply.begin(), reply.end(), '\n') != 34)
+            state.SkipWithError(("short window: " + reply.substr(0, 100)).c_str());
+    }
+    service.store->stopWarming();
+}
+BENCHMARK(BM_LogWindowAfterWarmUp)
     ->ArgName("order")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The applications wait 1000 ms for a reply: a rights list is answered within that, settled
+// or not (a Thunderbolt device whose switch does not answer holds the kernel up for 10 s).
+const unsigned RightsSettleMs = 700;
+
 std::string code(IOReturn result)
 {
     char text[16];
@@ -128,7 +132,7 @@ std::string DeviceControl::putRights(const std::string &list)
         std::string ignored;
         if (RightsList::toKernelLines(m_store.rights(), &stored, &ignored))
             m_kernel.setRightsList(stored);
-        settle();
+        settle(RightsSettleMs);
         if (result == kIOReturnBadArgument)
             return "ERROR the kernel extension refused the rights list: a line is not a valid "
                    "rule (" +
@@ -139,7 +143,7 @@ std::string DeviceControl::putRights(const std::string &list)
     m_store.setRights(list);
     // The list shows the new rights once the filters have applied them and their events
     // are in.
-    settle();
+    settle(RightsSettleMs);
     m_tracker.rightsChanged(lines);
     return "OK";
 }

@@ -15,8 +15,9 @@ class RightsList
 {
 public:
     // The kernel's lines for a list of the applications' lines, in list order; empty lines
-    // are left out. False, with the reason, when a line has no class or right field or
-    // either is not a decimal number below 2^32: that line cannot be converted.
+    // are left out. False, with the reason, when a line has no class or right field, when
+    // either is not a decimal number below 2^32, or when it holds a NUL (the kernel reads C
+    // strings): that line cannot be converted.
     static bool toKernelLines(const std::string &list, std::vector<std::string> *lines,
                               std::string *error);
 
