@@ -92,7 +92,14 @@ bool DeviceControl::start(std::string *error)
         log("the kernel extension refused the stored rights list (" + code(result) + ")");
     m_tracker.setKernelLines(lines);
     m_tracker.start(attached);
-    m_kernel.startListening([this](const DeviceEvent &event) { m_tracker.handle(event); });
+    m_kernel.startListening([this](const DeviceEvent &event) {
+        // A database that fails loses this event's entry, not the listener.
+        try {
+            m_tracker.handle(event);
+        } catch (const std::exception &failure) {
+            log(std::string("a device event was not recorded: ") + failure.what());
+        }
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
 #include "SimControl.h"
+#include "SqliteDatabase.h"
 #include "TestPeer.h"
 
 #include <KernelSim.h>
@@ -276,6 +277,35 @@ TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
     plugStick();
     EXPECT_EQ(devices().size(), 1u);
     EXPECT_TRUE(devices().at(0).connected);
+}
+
+TEST_F(DeviceControlTest, AFailingDatabaseLosesTheEventNotTheListener)
+{
+    startService();
+    ASSERT_EQ(control->putRights(StickAllowed), "OK");
+    {
+        // Another connection makes every new device entry fail, as a full disk would.
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("CREATE TRIGGER refuse BEFORE INSERT ON d BEGIN SELECT RAISE(ABORT, 'disk "
+                   "is full'); END");
+        plugStick("FAILED01");
+        EXPECT_TRUE(devices().empty());
+        other.exec("DROP TRIGGER refuse");
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bool told = false;
+        for (const std::string &line : logLines)
+            told = told || contains(line, "a device event was not recorded: step: disk is full");
+        EXPECT_TRUE(told) << testing::PrintToString(logLines);
+    }
+
+    // The next device is listed, logged and pushed as usual.
+    plugStick();
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_EQ(devices().at(0).serialNumber, "QX7700A1");
+    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
+    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:1"});
 }
 
 struct KindCase
