@@ -21,9 +21,9 @@ using Step = SmtpTestServer::Step;
 
 namespace {
 
-// Waits of 10 s become 0.5 s: long enough for a loaded machine to answer, short enough for
+// Waits of 10 s become 1 s: long enough for a loaded machine to answer, short enough for
 // the silent server to be given up on quickly.
-constexpr double WaitScale = 0.05;
+constexpr double WaitScale = 0.1;
 
 const char *const Login = "user@example.test";
 const char *const LoginBase64 = "dXNlckBleGFtcGxlLnRlc3Q=";
