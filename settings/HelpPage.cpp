@@ -1,8 +1,34 @@
 #include "HelpPage.h"
+#include "ui_HelpPage.h"
 
+#include "OrvBuildSettings.h"
+#include "OrvConstants.h"
+#include "OrvVelmoApplication.h"
+#include "SupportMail.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QUrlQuery>
 
-HelpPage::HelpPage(QWidget *parent) : QWidget(parent) {}
+HelpPage::HelpPage(QWidget *parent)
+    : QWidget(parent), ui(new Ui::HelpPage), m_mail(new SupportMail(this))
+{
+    ui->setupUi(this);
+    ui->statusEmailLabel->hide();
+    connect(ui->sendEmailPushButton, &QPushButton::clicked, this, &HelpPage::sendEmail);
+    connect(ui->openUserManualPushButton, &QPushButton::clicked, this, &HelpPage::openUserManual);
+    connect(m_mail, &SupportMail::finished, this, &HelpPage::showMailResult);
+    updateOnlineHelpLink();
+    updateFaqLink();
+}
+
+HelpPage::~HelpPage()
+{
+    delete ui;
+}
 
 void HelpPage::showEvent(QShowEvent *event)
 {
@@ -13,4 +39,88 @@ void HelpPage::showEvent(QShowEvent *event)
 void HelpPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        updateOnlineHelpLink();
+        updateFaqLink();
+    }
+}
+
+QString HelpPage::userManualPath(const QString &language, const QString &applicationDir)
+{
+    const QString code = language == QLatin1String("ro") ? LANGUAGE_EN : language;
+    QDir folder(applicationDir);
+    const bool inBundle = folder.dirName() == QLatin1String("MacOS") && folder.cdUp() &&
+                          folder.dirName() == QLatin1String("Contents") && folder.cdUp() &&
+                          folder.dirName().endsWith(QLatin1String(".app")) && folder.cdUp();
+    if (!inBundle)
+        folder.setPath(applicationDir);
+    return folder.filePath(QStringLiteral("Resource//") + USER_MANUAL_FILE_NAME.arg(code));
+}
+
+QUrl HelpPage::faqUrl()
+{
+    QUrl url(QStringLiteral(ORV_MAKER_WEB_SITE_URL "app4.php"));
+    QUrlQuery query;
+    const QString none(QLatin1String(""));
+    query.addQueryItem(QStringLiteral("la"), LANGUAGE_EN);
+    query.addQueryItem(QStringLiteral("n2"), QStringLiteral(ORV_FAQ_PRODUCT_NAME));
+    query.addQueryItem(QStringLiteral("short"), none);
+    query.addQueryItem(QStringLiteral("fullpath"), none);
+    query.addQueryItem(QStringLiteral("type"), QStringLiteral("app"));
+    query.addQueryItem(QStringLiteral("top"), none);
+    url.setQuery(query);
+    return url;
+}
+
+void HelpPage::openUserManual()
+{
+    qDebug() << "Open User manual!";
+    const QString path = userManualPath(gApplication ? gApplication->language() : LANGUAGE_EN,
+                                        QCoreApplication::applicationDirPath());
+    qDebug().nospace() << "Open: " << path;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void HelpPage::sendEmail()
+{
+    if (m_mail->isSending())
+        return;
+    const SupportMail::Road road =
+        m_mail->send(ui->senderEmailLineEdit->text(), ui->subjectLineEdit->text(),
+                     ui->contentPlainTextEdit->toPlainText(), tr("ORV Velmo Support"));
+    // One mail at a time: the button comes back with the verdict.
+    if (road == SupportMail::Smtp)
+        ui->sendEmailPushButton->setEnabled(false);
+}
+
+void HelpPage::showMailResult(bool sent)
+{
+    ui->sendEmailPushButton->setEnabled(true);
+    QPalette palette;
+    if (sent) {
+        palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+        ui->statusEmailLabel->setText(tr("E-mail sent successfully! Our Support Department will "
+                                         "contact you in the shortest time possible."));
+    } else {
+        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        ui->statusEmailLabel->setText(tr("There was an error while trying to send the e-mail. "
+                                         "Please check your e-mail settings."));
+    }
+    ui->statusEmailLabel->setPalette(palette);
+    ui->statusEmailLabel->show();
+}
+
+void HelpPage::updateOnlineHelpLink()
+{
+    ui->label_2->setText(QStringLiteral("<a href=\"%1\">").arg(SUPPORT_PAGE_URL.toHtmlEscaped()) +
+                         tr("Online Help") + QStringLiteral("</a>"));
+}
+
+// The FAQ's host and product name are settings of the build, which the form cannot hold.
+void HelpPage::updateFaqLink()
+{
+    ui->label_3->setText(QStringLiteral("<a href=\"%1\">")
+                             .arg(faqUrl().toString(QUrl::FullyEncoded).toHtmlEscaped()) +
+                         tr("FAQ") + QStringLiteral("</a>"));
 }

@@ -148,6 +148,45 @@
     </message>
 </context>
 <context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;Absender-E-Mail:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>&amp;Content</source>
+        <translation>&amp;Inhalt</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-Mail erfolgreich gesendet! Unser Support-Team wird sich so schnell wie möglich bei Ihnen melden.</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Support kontaktieren</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>ORV Velmo Support</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Beim Senden der E-Mail ist ein Fehler aufgetreten. Bitte überprüfen Sie Ihre E-Mail-Einstellungen.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
@@ -509,6 +548,62 @@
     <message>
         <source>Help</source>
         <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Get Help</source>
+        <translation>Hilfe erhalten</translation>
+    </message>
+    <message>
+        <source>Open the User Manual:</source>
+        <translation>Benutzerhandbuch öffnen:</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Online Help</source>
+        <translation>Online-Hilfe</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Support kontaktieren</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;Absender-E-Mail:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>&amp;Content:</source>
+        <translation>&amp;Inhalt:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-Mail erfolgreich gesendet! Unser Support-Team wird sich so schnell wie möglich bei Ihnen melden.</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>ORV Velmo Support</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Beim Senden der E-Mail ist ein Fehler aufgetreten. Bitte überprüfen Sie Ihre E-Mail-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
     </message>
 </context>
 <context>

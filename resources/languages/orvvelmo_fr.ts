@@ -148,6 +148,45 @@
     </message>
 </context>
 <context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail de l’expéditeur :</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Objet :</translation>
+    </message>
+    <message>
+        <source>&amp;Content</source>
+        <translation>&amp;Contenu</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-mail envoyé avec succès ! Notre service d’assistance vous contactera dans les plus brefs délais.</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Contacter l’assistance</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Assistance ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Une erreur s’est produite lors de l’envoi de l’e-mail. Veuillez vérifier vos paramètres de messagerie.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
@@ -509,6 +548,62 @@
     <message>
         <source>Help</source>
         <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Get Help</source>
+        <translation>Obtenir de l’aide</translation>
+    </message>
+    <message>
+        <source>Open the User Manual:</source>
+        <translation>Ouvrir le manuel de l’utilisateur :</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Online Help</source>
+        <translation>Aide en ligne</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Contacter l’assistance</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail de l’expéditeur :</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Objet :</translation>
+    </message>
+    <message>
+        <source>&amp;Content:</source>
+        <translation>&amp;Contenu :</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-mail envoyé avec succès ! Notre service d’assistance vous contactera dans les plus brefs délais.</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Assistance ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Une erreur s’est produite lors de l’envoi de l’e-mail. Veuillez vérifier vos paramètres de messagerie.</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
     </message>
 </context>
 <context>

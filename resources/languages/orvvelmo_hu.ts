@@ -148,6 +148,45 @@
     </message>
 </context>
 <context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>Feladó &amp;e-mail címe:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Tárgy:</translation>
+    </message>
+    <message>
+        <source>&amp;Content</source>
+        <translation>&amp;Tartalom</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Küldés</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>Az e-mail sikeresen elküldve! Ügyfélszolgálatunk a lehető legrövidebb időn belül felveszi Önnel a kapcsolatot.</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Kapcsolat az ügyfélszolgálattal</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>ORV Velmo ügyfélszolgálat</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Hiba történt az e-mail küldése közben. Kérjük, ellenőrizze az e-mail beállításait.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
@@ -508,7 +547,63 @@
     <name>HelpPage</name>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Súgó</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>Get Help</source>
+        <translation>Segítség</translation>
+    </message>
+    <message>
+        <source>Open the User Manual:</source>
+        <translation>A felhasználói kézikönyv megnyitása:</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Megnyitás</translation>
+    </message>
+    <message>
+        <source>Online Help</source>
+        <translation>Online súgó</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Kapcsolat az ügyfélszolgálattal</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>Feladó &amp;e-mail címe:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Tárgy:</translation>
+    </message>
+    <message>
+        <source>&amp;Content:</source>
+        <translation>&amp;Tartalom:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Küldés</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>Az e-mail sikeresen elküldve! Ügyfélszolgálatunk a lehető legrövidebb időn belül felveszi Önnel a kapcsolatot.</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>ORV Velmo ügyfélszolgálat</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Hiba történt az e-mail küldése közben. Kérjük, ellenőrizze az e-mail beállításait.</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>GYIK</translation>
     </message>
 </context>
 <context>

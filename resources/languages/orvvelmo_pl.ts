@@ -148,6 +148,45 @@
     </message>
 </context>
 <context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail nadawcy:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Temat:</translation>
+    </message>
+    <message>
+        <source>&amp;Content</source>
+        <translation>&amp;Treść</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Wyślij</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>Wiadomość została wysłana! Nasz dział wsparcia skontaktuje się z Tobą najszybciej, jak to możliwe.</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Kontakt z pomocą techniczną</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Wsparcie ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Podczas wysyłania wiadomości wystąpił błąd. Sprawdź ustawienia poczty e-mail.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
@@ -508,7 +547,63 @@
     <name>HelpPage</name>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomoc</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>Get Help</source>
+        <translation>Uzyskaj pomoc</translation>
+    </message>
+    <message>
+        <source>Open the User Manual:</source>
+        <translation>Otwórz podręcznik użytkownika:</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Otwórz</translation>
+    </message>
+    <message>
+        <source>Online Help</source>
+        <translation>Pomoc online</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Kontakt z pomocą techniczną</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail nadawcy:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Temat:</translation>
+    </message>
+    <message>
+        <source>&amp;Content:</source>
+        <translation>&amp;Treść:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Wyślij</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>Wiadomość została wysłana! Nasz dział wsparcia skontaktuje się z Tobą najszybciej, jak to możliwe.</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Wsparcie ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>Podczas wysyłania wiadomości wystąpił błąd. Sprawdź ustawienia poczty e-mail.</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
     </message>
 </context>
 <context>

@@ -148,6 +148,45 @@
     </message>
 </context>
 <context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail expeditor:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Subiect:</translation>
+    </message>
+    <message>
+        <source>&amp;Content</source>
+        <translation>&amp;Conținut</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Trimite</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-mailul a fost trimis cu succes! Departamentul nostru de asistență vă va contacta în cel mai scurt timp posibil.</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Contactați asistența</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Asistență ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>A apărut o eroare la trimiterea e-mailului. Vă rugăm să verificați setările de e-mail.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
@@ -508,7 +547,63 @@
     <name>HelpPage</name>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajutor</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Get Help</source>
+        <translation>Obțineți ajutor</translation>
+    </message>
+    <message>
+        <source>Open the User Manual:</source>
+        <translation>Deschideți manualul de utilizare:</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Deschide</translation>
+    </message>
+    <message>
+        <source>Online Help</source>
+        <translation>Ajutor online</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Contactați asistența</translation>
+    </message>
+    <message>
+        <source>Sender &amp;e-mail:</source>
+        <translation>&amp;E-mail expeditor:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Subiect:</translation>
+    </message>
+    <message>
+        <source>&amp;Content:</source>
+        <translation>&amp;Conținut:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Trimite</translation>
+    </message>
+    <message>
+        <source>E-mail sent successfully! Our Support Department will contact you in the shortest time possible.</source>
+        <translation>E-mailul a fost trimis cu succes! Departamentul nostru de asistență vă va contacta în cel mai scurt timp posibil.</translation>
+    </message>
+    <message>
+        <source>ORV Velmo Support</source>
+        <translation>Asistență ORV Velmo</translation>
+    </message>
+    <message>
+        <source>There was an error while trying to send the e-mail. Please check your e-mail settings.</source>
+        <translation>A apărut o eroare la trimiterea e-mailului. Vă rugăm să verificați setările de e-mail.</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Întrebări frecvente</translation>
     </message>
 </context>
 <context>
