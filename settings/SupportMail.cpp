@@ -1,5 +1,6 @@
 #include "SupportMail.h"
 
+#include "CSmtp.h"
 #include "OrvConstants.h"
 #include "ServiceSettings.h"
 #include "StringUtil.h"
@@ -70,6 +71,7 @@ SupportMail::Road SupportMail::send(const QString &sender, const QString &subjec
     }
     settings.endGroup();
 
+    job.recipient = narrow(SUPPORT_EMAIL_ADDRESS);
     job.sender = narrow(sender);
     const QString trimmed = subject.trimmed();
     job.subject = narrow(trimmed.isEmpty() ? defaultSubject : trimmed);
@@ -96,6 +98,27 @@ QUrl SupportMail::mailtoUrl(const QString &subject, const QString &body)
 
 bool SupportMail::sendThroughSmtp(const SmtpJob &job)
 {
-    (void)job;
-    return false;
+    // Whatever goes wrong, the user sees the same text; the code is of no use to them.
+    try {
+        CSmtp mail;
+        mail.SetServer(job.server.c_str(), 0);
+        if (job.authenticate) {
+            mail.SetLogin(job.login.c_str());
+            mail.SetPassword(job.password.c_str());
+        }
+        mail.SetSenderName("ORV_Velmo_Support");
+        if (!job.sender.empty()) {
+            mail.SetSenderMail(job.sender.c_str());
+            mail.SetReplyTo(job.sender.c_str());
+        }
+        mail.AddRecipient(job.recipient.c_str());
+        mail.SetPriority(3);
+        mail.SetXMailer("Mailer/0.1 (Windows;)");
+        mail.SetSubject(job.subject.c_str());
+        mail.AddMessageLine(job.body.c_str());
+        mail.Send();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -30,6 +30,7 @@ public:
         bool authenticate = false;
         std::string login;
         std::string password;
+        std::string recipient;
         std::string sender; // empty: no sender and no reply address are set
         std::string subject;
         std::string body;

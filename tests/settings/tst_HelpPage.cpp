@@ -6,6 +6,7 @@
 #include "OrvConstants.h"
 #include "SettingsServiceFake.h"
 #include "SettingsTestMain.h"
+#include "SmtpTestServer.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -13,10 +14,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
+
+using Script = std::vector<SmtpTestServer::Step>;
+Q_DECLARE_METATYPE(Script)
 
 namespace {
 
@@ -73,6 +81,44 @@ void type(QWidget *form, const QString &sender, const QString &subject, const QS
     child<QPlainTextEdit>(form, "contentPlainTextEdit")->setPlainText(body);
 }
 
+const QString Sent = QStringLiteral(
+    "E-mail sent successfully! Our Support Department will contact you in the shortest time "
+    "possible.");
+const QString NotSent = QStringLiteral(
+    "There was an error while trying to send the e-mail. Please check your e-mail settings.");
+const QColor DarkGreen(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+// The SMTP server of the alert settings; port 0 resolves to 25 there.
+const char *const SmtpHost = "127.0.0.2";
+const std::string Login = "mailer";
+// Typed with a non-ASCII letter: the server must see the UTF-8 bytes that were saved.
+const std::string Password = "s3cr\xc3\xa9t";
+
+std::string base64(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+// Every line break as CR LF and, on the wire, a dot in front of a line that starts with one.
+std::string crLf(const QString &body, bool stuffed = true)
+{
+    std::string out;
+    bool lineStart = true;
+    for (const char c : body.toStdString()) {
+        if (c == '\n') {
+            out += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (stuffed && lineStart && c == '.')
+            out += '.';
+        out += c;
+        lineStart = false;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestHelpPage : public QObject
@@ -90,9 +136,17 @@ private slots:
     void mailto_data();
     void mailto();
     void contactSupportForm();
+    void smtp_data();
+    void smtp();
+    void verdictFollowsTheLastSending_data();
+    void verdictFollowsTheLastSending();
 
 private:
+    bool startSmtpServer();
+    void storeMailSettings(bool authenticate, const char *server = SmtpHost);
+
     std::unique_ptr<SettingsServiceFake> m_service;
+    std::unique_ptr<SmtpTestServer> m_smtp;
 };
 
 void TestHelpPage::init()
@@ -103,6 +157,7 @@ void TestHelpPage::init()
 
 void TestHelpPage::cleanup()
 {
+    m_smtp.reset();
     m_service.reset();
     gApplication->setLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
@@ -308,6 +363,202 @@ void TestHelpPage::contactSupportForm()
              QStringLiteral("Hi & bye"));
     QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
              QStringLiteral("a+b\n#1"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+bool TestHelpPage::startSmtpServer()
+{
+    // Another test run may hold the port for a moment.
+    m_smtp = std::make_unique<SmtpTestServer>();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (m_smtp->start(SmtpHost, 25))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void TestHelpPage::storeMailSettings(bool authenticate, const char *server)
+{
+    m_service->setSetting("Notifications/Enabled", "3:1");
+    m_service->setSetting("Notifications/SmtpServer", std::string("10:") + server);
+    m_service->setSetting("Notifications/SmtpAuthRequired", authenticate ? "3:1" : "3:0");
+    m_service->setSetting("Notifications/SmtpUsername", "10:" + Login);
+    m_service->setSetting("Notifications/SmtpPassword", "10:" + base64(Password));
+}
+
+void TestHelpPage::smtp_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("authenticate");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<bool>("refusePassword");
+    QTest::addColumn<QString>("sentSubject"); // empty: nothing may be sent
+
+    const QString me = QStringLiteral("me@example.org");
+    const QString host = QString::fromLatin1(SmtpHost);
+    const QString body = QStringLiteral("Hello,\n.hidden line\n\n. and a dot\nBye");
+    QTest::newRow("sent") << me << "  Camera blocked  " << body << true << host << Script() << false
+                          << "Camera blocked";
+    QTest::newRow("blank subject: the default one")
+        << me << "   " << QString() << true << host << Script() << false << "ORV Velmo Support";
+    QTest::newRow("server not ready")
+        << me << "Hi" << body << true << host << Script{SmtpTestServer::Step::reply("421 busy")}
+        << false << "";
+    QTest::newRow("password refused")
+        << me << "Hi" << body << true << host << Script() << true << "";
+    QTest::newRow("authentication off: no login to give")
+        << me << "Hi" << body << false << host << Script() << false << "";
+    QTest::newRow("no sender") << ""
+                               << "Hi" << body << true << host << Script() << false << "";
+    QTest::newRow("sender with a line break")
+        << "me@example.org\r\nRCPT TO:<evil@example.org>"
+        << "Hi" << body << true << host << Script() << false << "";
+    QTest::newRow("subject with a line break")
+        << me << "Hi\nBcc: evil@example.org" << body << true << host << Script() << false << "";
+    QTest::newRow("nothing listens there")
+        << me << "Hi" << body << true << "127.0.0.3" << Script() << false << "";
+}
+
+void TestHelpPage::smtp()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(bool, authenticate);
+    QFETCH(QString, server);
+    QFETCH(Script, script);
+    QFETCH(bool, refusePassword);
+    QFETCH(QString, sentSubject);
+
+    if (!startSmtpServer())
+        QSKIP("cannot listen on 127.0.0.2:25 here (it needs root and a free port)");
+    m_smtp->setScript(script);
+    m_smtp->setCredentials(Login, refusePassword ? "other" : Password);
+    storeMailSettings(authenticate, server.toLatin1().constData());
+
+    HelpPage page;
+    auto *status = child<QLabel>(&page, "statusEmailLabel");
+    auto *send = child<QPushButton>(&page, "sendEmailPushButton");
+    type(&page, sender, subject, body);
+    LogCapture log;
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    // The dialogue runs beside the window, under the busy cursor, one mail at a time.
+    QVERIFY(!send->isEnabled());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(status->isVisibleTo(&page), 15000);
+    QVERIFY(send->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+
+    QStringList reads = {"HAS:SETTING:Notifications/Enabled", "GET:SETTING:Notifications/Enabled",
+                         "GET:SETTING:Notifications/SmtpServer",
+                         "GET:SETTING:Notifications/SmtpAuthRequired"};
+    if (authenticate)
+        reads << "GET:SETTING:Notifications/SmtpUsername"
+              << "GET:SETTING:Notifications/SmtpPassword";
+    QCOMPARE(m_service->requests(), reads);
+    QVERIFY(!log.joined().contains(QString::fromStdString(base64(Password))));
+    QVERIFY(m_smtp->waitForIdle(5000));
+
+    if (sentSubject.isEmpty()) {
+        QCOMPARE(status->text(), NotSent);
+        QCOMPARE(textColour(status), Red);
+        QVERIFY(m_smtp->messages().empty());
+        for (const SmtpTestServer::Session &session : m_smtp->sessions())
+            QVERIFY(session.received.find("evil") == std::string::npos);
+        return;
+    }
+
+    QCOMPARE(status->text(), Sent);
+    QCOMPARE(textColour(status), DarkGreen);
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(status->palette().color(group, QPalette::WindowText), DarkGreen);
+
+    QCOMPARE(m_smtp->messages().size(), size_t(1));
+    const SmtpTestServer::Message message = m_smtp->messages().front();
+    QCOMPARE(message.login, Login);
+    QCOMPARE(message.password, Password);
+    QCOMPARE(QString::fromStdString(message.body()),
+             QString::fromStdString(crLf(body, false) + "\r\n\r\n"));
+
+    // The whole dialogue, byte for byte, but for the time in the Date line.
+    const std::string from = sender.toStdString();
+    const std::string support = SUPPORT_EMAIL_ADDRESS.toStdString();
+    const std::string localHost = QSysInfo::machineHostName().isEmpty()
+                                      ? std::string("localhost")
+                                      : QSysInfo::machineHostName().toStdString();
+    const std::string expected =
+        "EHLO " + localHost + "\r\nAUTH LOGIN\r\n" + base64(Login) + "\r\n" + base64(Password) +
+        "\r\nMAIL FROM:<" + from + ">\r\nRCPT TO:<" + support +
+        ">\r\nDATA\r\nDate: (time)\r\nFrom: ORV_Velmo_Support <" + from +
+        ">\r\nX-Mailer: Mailer/0.1 (Windows;)\r\nReply-To: " + from +
+        "\r\nX-Priority: 3 (Normal)\r\nTo: <" + support +
+        ">\r\nSubject: " + sentSubject.toStdString() +
+        "\r\nMIME-Version: 1.0\r\nContent-type: text/plain; charset=US-ASCII\r\n"
+        "Content-Transfer-Encoding: 7bit\r\n\r\n" +
+        crLf(body) + "\r\n\r\n.\r\nQUIT\r\n";
+    QString transcript = QString::fromStdString(m_smtp->transcript());
+    transcript.replace(QRegularExpression(QStringLiteral(
+                           "Date: \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                           "\\d{4} \\d\\d:\\d\\d:\\d\\d\r\n")),
+                       QStringLiteral("Date: (time)\r\n"));
+    QCOMPARE(transcript, QString::fromStdString(expected));
+}
+
+void TestHelpPage::verdictFollowsTheLastSending_data()
+{
+    QTest::addColumn<bool>("helpPage");
+    QTest::newRow("Help page") << true;
+    QTest::newRow("contact form") << false;
+}
+
+// Green, then red, then green again on one widget; a click while a mail is on its way starts
+// no second one.
+void TestHelpPage::verdictFollowsTheLastSending()
+{
+    QFETCH(bool, helpPage);
+    if (!startSmtpServer())
+        QSKIP("cannot listen on 127.0.0.2:25 here (it needs root and a free port)");
+    m_smtp->setCredentials(Login, Password);
+    storeMailSettings(true);
+
+    std::unique_ptr<QWidget> form;
+    if (helpPage)
+        form = std::make_unique<HelpPage>();
+    else
+        form = std::make_unique<ContactSupportForm>();
+    auto *status = child<QLabel>(form.get(), "statusEmailLabel");
+    type(form.get(), QStringLiteral("me@example.org"), QStringLiteral("Hi"),
+         QStringLiteral("Hello"));
+    const auto sendNow = [&form] {
+        QMetaObject::invokeMethod(form.get(), "sendEmail", Qt::DirectConnection);
+    };
+
+    m_smtp->queueScript({SmtpTestServer::Step::reply("220 ready").after(300)});
+    sendNow();
+    sendNow();
+    QTRY_VERIFY_WITH_TIMEOUT(status->isVisibleTo(form.get()), 15000);
+    QCOMPARE(status->text(), Sent);
+    QCOMPARE(textColour(status), DarkGreen);
+    QVERIFY(m_smtp->waitForIdle(5000));
+    QCOMPARE(m_smtp->connectionCount(), size_t(1));
+
+    m_smtp->queueScript({SmtpTestServer::Step::reply("421 closing")});
+    sendNow();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), NotSent, 15000);
+    QCOMPARE(textColour(status), Red);
+    QVERIFY(status->isVisibleTo(form.get()));
+
+    sendNow();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), Sent, 15000);
+    QCOMPARE(textColour(status), DarkGreen);
+    QCOMPARE(m_smtp->messages().size(), size_t(2));
     QVERIFY(!QApplication::overrideCursor());
 }
 
