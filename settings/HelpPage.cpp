@@ -84,31 +84,16 @@ void HelpPage::openUserManual()
 
 void HelpPage::sendEmail()
 {
-    if (m_mail->isSending())
-        return;
-    const SupportMail::Road road =
-        m_mail->send(ui->senderEmailLineEdit->text(), ui->subjectLineEdit->text(),
-                     ui->contentPlainTextEdit->toPlainText(), tr("ORV Velmo Support"));
-    // One mail at a time: the button comes back with the verdict.
-    if (road == SupportMail::Smtp)
-        ui->sendEmailPushButton->setEnabled(false);
+    m_mail->sendFrom(SupportMail::formOf(ui), tr("ORV Velmo Support"));
 }
 
 void HelpPage::showMailResult(bool sent)
 {
-    ui->sendEmailPushButton->setEnabled(true);
-    QPalette palette;
-    if (sent) {
-        palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
-        ui->statusEmailLabel->setText(tr("E-mail sent successfully! Our Support Department will "
-                                         "contact you in the shortest time possible."));
-    } else {
-        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        ui->statusEmailLabel->setText(tr("There was an error while trying to send the e-mail. "
-                                         "Please check your e-mail settings."));
-    }
-    ui->statusEmailLabel->setPalette(palette);
-    ui->statusEmailLabel->show();
+    SupportMail::showVerdict(SupportMail::formOf(ui), sent,
+                             sent ? tr("E-mail sent successfully! Our Support Department will "
+                                       "contact you in the shortest time possible.")
+                                  : tr("There was an error while trying to send the e-mail. "
+                                       "Please check your e-mail settings."));
 }
 
 void HelpPage::updateOnlineHelpLink()

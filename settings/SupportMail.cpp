@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtConcurrent>
 
 namespace {
@@ -121,4 +125,23 @@ bool SupportMail::sendThroughSmtp(const SmtpJob &job)
     } catch (...) {
         return false;
     }
+}
+
+void SupportMail::sendFrom(const Form &form, const QString &defaultSubject)
+{
+    if (isSending())
+        return;
+    if (send(form.sender->text(), form.subject->text(), form.content->toPlainText(),
+             defaultSubject) == Smtp)
+        form.send->setEnabled(false);
+}
+
+void SupportMail::showVerdict(const Form &form, bool sent, const QString &text)
+{
+    form.send->setEnabled(true);
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, sent ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    form.status->setText(text);
+    form.status->setPalette(palette);
+    form.status->show();
 }

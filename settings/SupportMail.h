@@ -6,6 +6,10 @@
 
 #include <string>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 template <typename T> class QFutureWatcher;
 
 // One sending of the contact form, shared by the Help page and the contact form: straight to
@@ -36,6 +40,21 @@ public:
         std::string body;
     };
 
+    // The contact form's widgets; the Help page and the contact form name them alike.
+    struct Form
+    {
+        QLineEdit *sender;
+        QLineEdit *subject;
+        QPlainTextEdit *content;
+        QPushButton *send;
+        QLabel *status;
+    };
+    template <typename Ui> static Form formOf(Ui *ui)
+    {
+        return {ui->senderEmailLineEdit, ui->subjectLineEdit, ui->contentPlainTextEdit,
+                ui->sendEmailPushButton, ui->statusEmailLabel};
+    }
+
     explicit SupportMail(QObject *parent = nullptr);
     ~SupportMail() override;
 
@@ -44,6 +63,10 @@ public:
     Road send(const QString &sender, const QString &subject, const QString &body,
               const QString &defaultSubject);
     bool isSending() const;
+    // The form's Send button: one mail at a time, the button comes back with the verdict.
+    void sendFrom(const Form &form, const QString &defaultSubject);
+    // The verdict under the form: dark green when sent, red when not.
+    static void showVerdict(const Form &form, bool sent, const QString &text);
 
     // The "mailto:" address of a support mail: subject and body percent-encoded whole, so
     // that '&', '#', '?', '+' and line breaks reach the mail program as typed.
