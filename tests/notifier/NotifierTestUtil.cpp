@@ -84,34 +84,4 @@ QString startedRecordPath(const QString &dir)
     return dir + QStringLiteral("/started.txt");
 }
 
-bool leaveStaleSocket(const QString &path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (size_t(native.size()) >= sizeof(address.sun_path)) {
-        close(fd);
-        return false;
-    }
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()) + 1);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
-}
-
-bool push(const QString &path, const QByteArray &message)
-{
-    QLocalSocket socket;
-    socket.connectToServer(path, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write(message);
-    const bool written = socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    return written;
-}
-
 } // namespace NotifierTestUtil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalSockets.h"
 #include "TestPeer.h"
 
 #include <QByteArray>
@@ -39,10 +40,5 @@ private:
 bool writeFakeSettingsProgram(const QString &dir);
 QString startedRecordPath(const QString &dir);
 
-// Leaves a socket file at path that nobody listens on, as a crashed run does.
-bool leaveStaleSocket(const QString &path);
-
-// Writes message on a fresh connection to path and closes it; false when nobody listens.
-bool push(const QString &path, const QByteArray &message);
 
 } // namespace NotifierTestUtil

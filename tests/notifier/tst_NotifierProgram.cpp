@@ -252,7 +252,7 @@ void TestNotifierProgram::readsTheServiceSettings()
 
 void TestNotifierProgram::takesOverAStaleSocketFile()
 {
-    QVERIFY(NotifierTestUtil::leaveStaleSocket(notifierPath()));
+    QVERIFY(leaveStaleSocket(notifierPath()));
     Program *notifier = startNotifier();
     QVERIFY(waitUntilListening());
     QVERIFY2(notifier->waitForOutput(QStringLiteral("removed stale socket file")),

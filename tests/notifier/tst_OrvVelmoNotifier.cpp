@@ -334,7 +334,7 @@ void TestOrvVelmoNotifier::receivesPushedMessagesFromTrustedPeersOnly()
     QVERIFY(log.contains(QStringLiteral("Start pipes server: ")));
     QVERIFY(!log.contains(QStringLiteral("failed to listen on ")));
 
-    QVERIFY(NotifierTestUtil::push(serverPath(), "kvt_device_changed:1:0"));
+    QVERIFY(pushMessage(serverPath(), "kvt_device_changed:1:0"));
     QTRY_COMPARE(m_tray->m_balloons.size(), 1);
     QCOMPARE(m_tray->m_balloons.first().title, securityTitle);
 
@@ -351,7 +351,7 @@ void TestOrvVelmoNotifier::receivesPushedMessagesFromTrustedPeersOnly()
     QCOMPARE(m_tray->m_balloons.size(), 1);
 
     // A trusted peer still gets through afterwards.
-    QVERIFY(NotifierTestUtil::push(serverPath(), "need-reboot:1"));
+    QVERIFY(pushMessage(serverPath(), "need-reboot:1"));
     QTRY_COMPARE(m_tray->m_balloons.size(), 2);
     QCOMPARE(m_tray->m_balloons.last().title, restartTitle);
 }

@@ -1,5 +1,6 @@
 // The receiving rule shared by our local servers, and their recovery from stale files.
 #include "ForeignPeer.h"
+#include "LocalSockets.h"
 #include "LogCapture.h"
 #include "PeerMessageReceiver.h"
 #include "ServiceClient.h"
@@ -16,19 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Leaves a socket file behind with nobody listening, as a crashed run does.
-bool leaveStaleSocket(const QString &path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    memcpy(address.sun_path, native.constData(), size_t(native.size()) + 1);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
-}
 
 } // namespace
 

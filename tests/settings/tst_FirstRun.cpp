@@ -6,6 +6,7 @@
 #include "LanguageChooserDialog.h"
 #include "LogCapture.h"
 #include "MinimizeInformationMessageBox.h"
+#include "LocalSockets.h"
 #include "ModalAnswer.h"
 #include "RightsServiceFake.h"
 #include "ServiceClient.h"
@@ -46,32 +47,6 @@ bool consoleSocketExists()
 {
     struct stat st = {};
     return ::lstat(QFile::encodeName(consolePath()).constData(), &st) == 0;
-}
-
-// Writes one message to the assistant's server the way the service does.
-bool push(const QByteArray &message)
-{
-    QLocalSocket socket;
-    socket.connectToServer(consolePath());
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write(message);
-    const bool written = socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    return written;
-}
-
-bool leaveStaleSocket(const QString &path)
-{
-    ::unlink(QFile::encodeName(path).constData());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    memcpy(address.sun_path, native.constData(), size_t(native.size()) + 1);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
 }
 
 std::string classLine(int code, int right)
@@ -418,20 +393,20 @@ void TestFirstRun::assistantServerMessages()
 
     // Before the Devices page exists, only the Device Types page reloads.
     m_service->peer().clearRequests();
-    QVERIFY(push("kvt_device_changed:1:0"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed:1:0"));
     QTRY_COMPARE(m_service->peer().requestTexts(), std::vector<std::string>{"GET:RIGHTS:"});
 
     QTest::mouseClick(child<QPushButton>(&tips, "nextButton"), Qt::LeftButton);
     m_service->peer().clearRequests();
-    QVERIFY(push("kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed"));
     QTRY_COMPARE(reloadsIn(m_service->peer().requestTexts()),
                  (std::vector<std::string>{"GET:LISTALL", "GET:RIGHTS:"}));
 
     // Anything else is only logged.
     m_service->peer().clearRequests();
-    QVERIFY(push("need-reboot"));
+    QVERIFY(pushMessage(consolePath(), "need-reboot"));
     QTRY_VERIFY(log.contains(QStringLiteral("need-reboot")));
-    QVERIFY(push("Kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "Kvt_device_changed"));
     QTRY_COMPARE(log.lines().filter(QStringLiteral("received message")).size(), 4);
     QCoreApplication::processEvents();
     QVERIFY(m_service->peer().requestTexts().empty());
@@ -441,13 +416,13 @@ void TestFirstRun::assistantServerMessages()
     other.show();
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
-    QVERIFY(push("activate"));
+    QVERIFY(pushMessage(consolePath(), "activate"));
     QTRY_VERIFY(tips.isActiveWindow());
 
     // Stopped, the server and its socket file are gone.
     tips.stopLocalServer();
     QVERIFY(!consoleSocketExists());
-    QVERIFY(!push("activate"));
+    QVERIFY(!pushMessage(consolePath(), "activate"));
 }
 
 void TestFirstRun::assistantServerRecoversAStaleSocket()
@@ -458,7 +433,7 @@ void TestFirstRun::assistantServerRecoversAStaleSocket()
     QVERIFY(tips.startLocalServer());
     QVERIFY(log.contains(QStringLiteral("removed stale socket file")));
     m_service->peer().clearRequests();
-    QVERIFY(push("kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed"));
     QTRY_COMPARE(m_service->peer().requestTexts(), std::vector<std::string>{"GET:RIGHTS:"});
 }
 
@@ -475,7 +450,7 @@ void TestFirstRun::assistantServerLeavesALiveServerAlone()
         QVERIFY(!log.contains(QStringLiteral("removed stale socket file")));
     }
     live.clearRequests();
-    QVERIFY(push("activate"));
+    QVERIFY(pushMessage(consolePath(), "activate"));
     QVERIFY(live.waitForRequests(1, 2000));
     QCOMPARE(live.requestTexts().back(), std::string("activate"));
 }

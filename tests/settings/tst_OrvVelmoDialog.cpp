@@ -5,6 +5,7 @@
 #include "DeviceClassesPage.h"
 #include "DevicesPage.h"
 #include "ForeignPeer.h"
+#include "LocalSockets.h"
 #include "LogCapture.h"
 #include "OrvVelmoDialog.h"
 #include "ServiceClient.h"
@@ -31,33 +32,6 @@ namespace {
 QString consolePath()
 {
     return ServiceClient::socketPath(QStringLiteral("settings-console"));
-}
-
-// Writes one message to the window's server the way the service does, without waiting for
-// an answer that never comes.
-bool push(const QByteArray &message)
-{
-    QLocalSocket socket;
-    socket.connectToServer(consolePath());
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write(message);
-    const bool written = socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    return written;
-}
-
-bool leaveStaleSocket(const QString &path)
-{
-    ::unlink(QFile::encodeName(path).constData());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    memcpy(address.sun_path, native.constData(), size_t(native.size()) + 1);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
 }
 
 template <typename T> T *child(QObject *parent, const char *name)
@@ -394,14 +368,14 @@ void TestOrvVelmoDialog::messages()
     m_logCount->store(9);
     LogCapture log;
 
-    QVERIFY(push("kvt_device_changed:1:0"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed:1:0"));
     QTRY_VERIFY(log.contains(QStringLiteral("Refresh device list")));
-    QVERIFY(push("kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed"));
     QTRY_COMPARE(log.lines().filter(QStringLiteral("Refresh device list")).size(), 2);
     // A device change reloads the list only: the counters stay as they were.
     QCOMPARE(label(&window, "nrThreatsLabel")->text(), QStringLiteral("0"));
 
-    QVERIFY(push("Kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "Kvt_device_changed"));
     QTRY_COMPARE(log.lines().filter(QStringLiteral("received message")).size(), 3);
     QCOMPARE(log.lines().filter(QStringLiteral("Refresh device list")).size(), 2);
 }
@@ -422,14 +396,14 @@ void TestOrvVelmoDialog::activateBringsWindowToFront()
 
     activateOther();
     LogCapture log;
-    QVERIFY(push("Activate"));
+    QVERIFY(pushMessage(consolePath(), "Activate"));
     QTRY_VERIFY(log.contains(QStringLiteral("received message")));
     QCoreApplication::processEvents();
     QVERIFY(!window.isActiveWindow());
 
     for (const char *message : {"activate", "activated"}) {
         activateOther();
-        QVERIFY(push(message));
+        QVERIFY(pushMessage(consolePath(), message));
         QTRY_VERIFY2(window.isActiveWindow(), message);
     }
 }
@@ -458,7 +432,7 @@ void TestOrvVelmoDialog::dropsMessagesFromOtherUsers()
     QVERIFY(!log.contains(QStringLiteral("received message")));
 
     // Our own user still gets through.
-    QVERIFY(push("kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed"));
     QTRY_VERIFY(log.contains(QStringLiteral("Refresh device list")));
 }
 
@@ -469,7 +443,7 @@ void TestOrvVelmoDialog::replacesStaleSocketFile()
     OrvVelmoDialog window;
     QVERIFY(log.contains(QStringLiteral("removed stale socket file")));
     QVERIFY(!log.contains(QStringLiteral("failed to listen on")));
-    QVERIFY(push("kvt_device_changed"));
+    QVERIFY(pushMessage(consolePath(), "kvt_device_changed"));
     QTRY_VERIFY(log.contains(QStringLiteral("Refresh device list")));
 }
 
@@ -487,7 +461,7 @@ void TestOrvVelmoDialog::leavesALiveServerAlone()
     // The running server still has its file and its messages (after the window's probe,
     // which connects and sends nothing).
     live.clearRequests();
-    QVERIFY(push("activate"));
+    QVERIFY(pushMessage(consolePath(), "activate"));
     QVERIFY(live.waitForRequests(1, 2000));
     QCOMPARE(live.requestTexts().back(), std::string("activate"));
 }
