@@ -40,5 +40,4 @@ private:
 bool writeFakeSettingsProgram(const QString &dir);
 QString startedRecordPath(const QString &dir);
 
-
 } // namespace NotifierTestUtil
