@@ -1003,8 +1003,10 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
-    QTRY_VERIFY(!QGuiApplication::focusWindow() ||
-                QGuiApplication::focusWindow() == page.windowHandle());
+    // On a loaded machine that can take well over the usual five seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow() ||
+                                 QGuiApplication::focusWindow() == page.windowHandle(),
+                             30000);
     QAction *entry = nullptr;
     for (QAction *action : page.findChild<QMenu *>()->actions())
         if (action->text() == QLatin1String("Edit User Description"))
