@@ -188,6 +188,48 @@ std::map<QString, Picture> pictures()
         p.drawText(QRectF(r.left() + 2, r.top(), 28, r.height()), Qt::AlignCenter, QStringLiteral("\u25C0"));
         p.drawText(QRectF(r.left() + 61, r.top(), 28, r.height()), Qt::AlignCenter, QStringLiteral("12:00"));
     });
+    // The welcome page's picture: the shield guarding a row of devices, each with its bubble.
+    add("trust_me.png", {400, 190}, [](QPainter &p, const QRectF &r) {
+        QPainterPath card;
+        card.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        QLinearGradient sky(r.topLeft(), r.bottomLeft());
+        sky.setColorAt(0, Qt::white);
+        sky.setColorAt(1, QColor(0xdc, 0xe8, 0xf5));
+        p.setPen(QPen(QColor(0xc8, 0xcd, 0xd4), 1));
+        p.setBrush(sky);
+        p.drawPath(card);
+        // Rays behind the shield.
+        const QPointF centre(r.left() + 100, r.top() + 95);
+        QRadialGradient glow(centre, 90);
+        glow.setColorAt(0, QColor(0x6f, 0xa8, 0xdc, 110));
+        glow.setColorAt(1, QColor(0x6f, 0xa8, 0xdc, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(centre, 90, 90);
+        shield(p, QRectF(centre.x() - 52, centre.y() - 68, 104, 136), Blue);
+        // The devices: a stick, a disk and a card, on a shelf.
+        const qreal shelf = r.top() + 138;
+        p.setPen(QPen(QColor(0xb4, 0xbe, 0xca), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(r.left() + 190, shelf), QPointF(r.right() - 20, shelf));
+        p.setPen(QPen(Navy.darker(120), 1.5));
+        p.setBrush(QColor(0x8a, 0x96, 0xa8));
+        p.drawRoundedRect(QRectF(r.left() + 210, shelf - 70, 28, 70), 5, 5); // stick
+        p.setBrush(QColor(0xd0, 0xd6, 0xde));
+        p.drawRect(QRectF(r.left() + 216, shelf - 84, 16, 14)); // its plug
+        p.setBrush(QColor(0x57, 0x5f, 0x6b));
+        p.drawRoundedRect(QRectF(r.left() + 262, shelf - 56, 56, 56), 6, 6); // disk
+        p.setBrush(QColor(0xc8, 0xcd, 0xd4));
+        p.drawEllipse(QPointF(r.left() + 290, shelf - 28), 17, 17);
+        p.setBrush(Sky);
+        QPolygonF cardShape;
+        cardShape << QPointF(r.left() + 342, shelf) << QPointF(r.left() + 342, shelf - 48)
+                  << QPointF(r.left() + 364, shelf - 48) << QPointF(r.left() + 376, shelf - 36)
+                  << QPointF(r.left() + 376, shelf);
+        p.drawPolygon(cardShape); // card
+        bubble(p, QRectF(r.left() + 216, shelf + 12, 16, 16), QColor(0x2e, 0xa0, 0x3a));
+        bubble(p, QRectF(r.left() + 282, shelf + 12, 16, 16), QColor(0xe8, 0xb4, 0x0c));
+        bubble(p, QRectF(r.left() + 351, shelf + 12, 16, 16), QColor(0xd0, 0x2b, 0x27));
+    });
     add("progress.png", {8, 16}, [](QPainter &p, const QRectF &r) {
         verticalGradient(p, r, QColor(0x8c, 0xd1, 0x6b), QColor(0x3c, 0x8d, 0x2f));
     });

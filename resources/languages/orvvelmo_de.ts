@@ -7,6 +7,26 @@
         <source>About</source>
         <translation>Info</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Produktinformationen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvane Velmo &lt;h6&gt;Version %1&lt;/h6&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copyright © Tarnix. All rights reserved.</source>
+        <translation>Copyright © Tarnix. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>Endbenutzer-Lizenzvertrag</translation>
+    </message>
 </context>
 <context>
     <name>ComputerSettingsPage</name>
@@ -859,6 +879,14 @@
         <source>Orvane Farlane</source>
         <translation>Orvane Farlane</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>To protect all computers in your network from one central place use &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. It offers protection for Windows and Mac computers and lets you manage them through a web-based interface. Orvane offers you also additional security and monitoring features that are required in a larger network.&lt;p&gt;Try Orvane today &lt;a href=&quot;%2&quot;&gt;here.&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>Um alle Computer in Ihrem Netzwerk von einer zentralen Stelle aus zu schützen, verwenden Sie &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. Es schützt Windows- und Mac-Computer und lässt Sie diese über eine webbasierte Oberfläche verwalten. Orvane bietet Ihnen außerdem zusätzliche Sicherheits- und Überwachungsfunktionen, die in einem größeren Netzwerk erforderlich sind.&lt;p&gt;Testen Sie Orvane noch heute &lt;a href=&quot;%2&quot;&gt;hier.&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>OrvVelmoDialog</name>
@@ -1101,6 +1129,25 @@
     <message>
         <source>Update</source>
         <translation>Aktualisierung</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Nice picture:</source>
+        <translation>Schönes Bild:</translation>
+    </message>
+    <message>
+        <source>Some shortcuts here?</source>
+        <translation>Hier einige Verknüpfungen?</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Willkommen</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,26 @@
         <source>About</source>
         <translation>À propos</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Informations sur le produit</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copyright © Tarnix. All rights reserved.</source>
+        <translation>Copyright © Tarnix. Tous droits réservés.</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>Contrat de licence utilisateur final</translation>
+    </message>
 </context>
 <context>
     <name>ComputerSettingsPage</name>
@@ -859,6 +879,14 @@
         <source>Orvane Farlane</source>
         <translation>Orvane Farlane</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>To protect all computers in your network from one central place use &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. It offers protection for Windows and Mac computers and lets you manage them through a web-based interface. Orvane offers you also additional security and monitoring features that are required in a larger network.&lt;p&gt;Try Orvane today &lt;a href=&quot;%2&quot;&gt;here.&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>Pour protéger tous les ordinateurs de votre réseau depuis un point central, utilisez &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. Il protège les ordinateurs Windows et Mac et vous permet de les gérer depuis une interface web. Orvane vous offre aussi des fonctions de sécurité et de surveillance supplémentaires, nécessaires dans un réseau plus grand.&lt;p&gt;Essayez Orvane dès aujourd&apos;hui &lt;a href=&quot;%2&quot;&gt;ici.&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>OrvVelmoDialog</name>
@@ -1101,6 +1129,25 @@
     <message>
         <source>Update</source>
         <translation>Mise à jour</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Nice picture:</source>
+        <translation>Belle image :</translation>
+    </message>
+    <message>
+        <source>Some shortcuts here?</source>
+        <translation>Quelques raccourcis ici ?</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Bienvenue</translation>
     </message>
 </context>
 </TS>

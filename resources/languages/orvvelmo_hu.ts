@@ -5,7 +5,27 @@
     <name>AboutPage</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Névjegy</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Termékinformáció</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvane Velmo &lt;h6&gt;%1 verzió&lt;/h6&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copyright © Tarnix. All rights reserved.</source>
+        <translation>Copyright © Tarnix. Minden jog fenntartva.</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>Végfelhasználói licencszerződés</translation>
     </message>
 </context>
 <context>
@@ -857,7 +877,15 @@
     <name>OrvFarlanePage</name>
     <message>
         <source>Orvane Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Farlane</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>To protect all computers in your network from one central place use &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. It offers protection for Windows and Mac computers and lets you manage them through a web-based interface. Orvane offers you also additional security and monitoring features that are required in a larger network.&lt;p&gt;Try Orvane today &lt;a href=&quot;%2&quot;&gt;here.&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>Ha hálózata összes számítógépét egyetlen központi helyről szeretné védeni, használja az &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt; programot. Védelmet nyújt Windows és Mac számítógépeknek, és webes felületen keresztül kezelheti őket. Az Orvane további biztonsági és megfigyelési funkciókat is kínál, amelyekre egy nagyobb hálózatban szükség van.&lt;p&gt;Próbálja ki az Orvane-t még ma &lt;a href=&quot;%2&quot;&gt;itt.&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1129,25 @@
     <message>
         <source>Update</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>Nice picture:</source>
+        <translation>Szép kép:</translation>
+    </message>
+    <message>
+        <source>Some shortcuts here?</source>
+        <translation>Néhány parancsikon ide?</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Üdvözöljük</translation>
     </message>
 </context>
 </TS>

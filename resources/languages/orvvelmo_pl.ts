@@ -5,7 +5,27 @@
     <name>AboutPage</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Informacje o produkcie</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvane Velmo &lt;h6&gt;wersja %1&lt;/h6&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copyright © Tarnix. All rights reserved.</source>
+        <translation>Copyright © Tarnix. Wszelkie prawa zastrzeżone.</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>Umowa licencyjna użytkownika końcowego</translation>
     </message>
 </context>
 <context>
@@ -857,7 +877,15 @@
     <name>OrvFarlanePage</name>
     <message>
         <source>Orvane Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Farlane</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>To protect all computers in your network from one central place use &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. It offers protection for Windows and Mac computers and lets you manage them through a web-based interface. Orvane offers you also additional security and monitoring features that are required in a larger network.&lt;p&gt;Try Orvane today &lt;a href=&quot;%2&quot;&gt;here.&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>Aby chronić wszystkie komputery w sieci z jednego centralnego miejsca, użyj &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. Chroni komputery z systemem Windows i Mac i pozwala zarządzać nimi przez interfejs WWW. Orvane oferuje również dodatkowe funkcje bezpieczeństwa i monitorowania, potrzebne w większej sieci.&lt;p&gt;Wypróbuj Orvane już dziś &lt;a href=&quot;%2&quot;&gt;tutaj.&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1129,25 @@
     <message>
         <source>Update</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>Nice picture:</source>
+        <translation>Ładny obrazek:</translation>
+    </message>
+    <message>
+        <source>Some shortcuts here?</source>
+        <translation>Kilka skrótów tutaj?</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Witamy</translation>
     </message>
 </context>
 </TS>

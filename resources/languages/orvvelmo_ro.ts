@@ -5,7 +5,27 @@
     <name>AboutPage</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Despre</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Informații despre produs</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Orvane Velmo &lt;h6&gt;version %1&lt;/h6&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvane Velmo &lt;h6&gt;versiunea %1&lt;/h6&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copyright © Tarnix. All rights reserved.</source>
+        <translation>Copyright © Tarnix. Toate drepturile rezervate.</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>Acord de licență pentru utilizatorul final</translation>
     </message>
 </context>
 <context>
@@ -857,7 +877,15 @@
     <name>OrvFarlanePage</name>
     <message>
         <source>Orvane Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Farlane</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>To protect all computers in your network from one central place use &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. It offers protection for Windows and Mac computers and lets you manage them through a web-based interface. Orvane offers you also additional security and monitoring features that are required in a larger network.&lt;p&gt;Try Orvane today &lt;a href=&quot;%2&quot;&gt;here.&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>Pentru a proteja toate calculatoarele din rețea dintr-un singur loc central, folosiți &lt;a href=&quot;%1&quot;&gt;Orvane&lt;/a&gt;. Oferă protecție pentru calculatoarele Windows și Mac și vă permite să le administrați printr-o interfață web. Orvane vă oferă și funcții suplimentare de securitate și monitorizare, necesare într-o rețea mai mare.&lt;p&gt;Încercați Orvane astăzi &lt;a href=&quot;%2&quot;&gt;aici.&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1129,25 @@
     <message>
         <source>Update</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Nice picture:</source>
+        <translation>Imagine frumoasă:</translation>
+    </message>
+    <message>
+        <source>Some shortcuts here?</source>
+        <translation>Câteva scurtături aici?</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Bun venit</translation>
     </message>
 </context>
 </TS>
