@@ -57,10 +57,3 @@ const QString MESSAGE_SHOW_NOTIFIER = QStringLiteral("kvt_show_notifier");
 const QString REPLY_OK = QStringLiteral("OK");
 const QString REPLY_ERROR = QStringLiteral("ERROR");
 const QString REPLY_YES = QStringLiteral("YES");
-
-QString webSiteDomainForLanguage(const QString &language)
-{
-    if (language == LANGUAGE_DE || language == LANGUAGE_FR)
-        return language;
-    return DOMAIN_COM;
-}

@@ -57,5 +57,3 @@ extern const QString REPLY_OK;
 extern const QString REPLY_ERROR;
 extern const QString REPLY_YES;
 
-// Country suffix of the product web site for a language: "de", "fr", otherwise "com".
-QString webSiteDomainForLanguage(const QString &language);
