@@ -105,19 +105,24 @@ void AlertMailer::setSender(Sender sender)
 
 bool AlertMailer::readSettings(AlertMail *mail)
 {
-    if (!number(m_store, "Enabled"))
+    return readSettings(m_store, mail);
+}
+
+bool AlertMailer::readSettings(ServiceStore &store, AlertMail *mail)
+{
+    if (!number(store, "Enabled"))
         return false;
-    mail->from = text(m_store, "From");
-    mail->to = text(m_store, "To");
-    mail->cc = text(m_store, "Cc");
-    mail->bcc = text(m_store, "Bcc");
-    mail->subject = text(m_store, "Subject");
+    mail->from = text(store, "From");
+    mail->to = text(store, "To");
+    mail->cc = text(store, "Cc");
+    mail->bcc = text(store, "Bcc");
+    mail->subject = text(store, "Subject");
     if (mail->subject.empty())
         mail->subject = DefaultSubject;
-    mail->smtpServer = text(m_store, "SmtpServer");
-    mail->smtpAuthRequired = number(m_store, "SmtpAuthRequired");
-    mail->smtpUsername = text(m_store, "SmtpUsername");
-    mail->smtpPassword = fromBase64(text(m_store, "SmtpPassword"));
+    mail->smtpServer = text(store, "SmtpServer");
+    mail->smtpAuthRequired = number(store, "SmtpAuthRequired");
+    mail->smtpUsername = text(store, "SmtpUsername");
+    mail->smtpPassword = fromBase64(text(store, "SmtpPassword"));
     return true;
 }
 

@@ -52,8 +52,10 @@ public:
     // Waits until every queued mail has been handed to the sender; false on timeout.
     bool waitUntilSent(unsigned timeoutMs);
 
-    // The mail settings as they are stored now; false when alerts are off.
+    // The mail settings as they are stored now; false when alerts are off. The test mail
+    // reads them the same way.
     bool readSettings(AlertMail *mail);
+    static bool readSettings(ServiceStore &store, AlertMail *mail);
     static std::string body(const DeviceRecord &device, const std::string &when,
                             const std::string &user, const std::string &computer);
 

@@ -1,10 +1,12 @@
 // orv-service: the stand-in for the device-control service. It hosts the kernel extension
 // on the simulated driver framework in this process and drives it.
 #include "DeviceControl.h"
+#include "MailSender.h"
 #include "RequestHandler.h"
 #include "ServiceServer.h"
 #include "ServiceStore.h"
 #include "SimControl.h"
+#include "TestMail.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,12 +21,15 @@ namespace {
 const char Usage[] =
     "usage: orv-service --db PATH [--socket PATH] [--sim-socket PATH]\n"
     "                   [--settings-console-path PATH] [--notifier-path PATH]\n"
+    "                   [--smtp-port PORT]\n"
     "  --db PATH          the service's database (created when missing)\n"
     "  --socket PATH      where to listen (default /tmp/orv-zc239fd3)\n"
     "  --sim-socket PATH  the simulation's control socket, where orv-servicectl plugs and\n"
     "                     unplugs simulated devices (default: the database's path and .sim)\n"
     "  --settings-console-path PATH, --notifier-path PATH\n"
     "                     where the applications listen (default: the console user's paths)\n"
+    "  --smtp-port PORT   the port of the mail server for alert and test mails (default: the\n"
+    "                     \"mail\" service's port, or 25); a testing aid\n"
     "ORV_IOKIT_TIME_SCALE in the environment shortens the simulated kernel's waits.\n";
 
 // mkdir -p for the database's folder, private to the user.
@@ -39,6 +44,18 @@ bool makeParentDirectories(const std::string &file)
     return true;
 }
 
+bool parsePort(const std::string &text, unsigned short *port)
+{
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long value = std::stoul(text);
+    if (value == 0 || value > 65535)
+        return false;
+    *port = static_cast<unsigned short>(value);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,6 +64,7 @@ int main(int argc, char **argv)
     std::string simSocket;
     ServiceServer::Options options;
     DeviceControl::Options deviceOptions;
+    unsigned short smtpPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -60,6 +78,11 @@ int main(int argc, char **argv)
             deviceOptions.settingsConsolePath = argv[++i];
         } else if (arg == "--notifier-path" && hasValue) {
             deviceOptions.notifierPath = argv[++i];
+        } else if (arg == "--smtp-port" && hasValue) {
+            if (!parsePort(argv[++i], &smtpPort)) {
+                std::cerr << "orv-service: not a port: " << argv[i] << "\n" << Usage;
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
             return 0;
@@ -97,14 +120,21 @@ int main(int argc, char **argv)
         const int64_t entries = store.logCount(LogFilter());
         store.startWarming();
 
+        // Alert and test mails take the same road to the mail server. The sender is in place
+        // before the kernel reports the devices already attached.
+        const MailSender mail(smtpPort);
         DeviceControl devices(store, deviceOptions);
+        devices.mailer().setSender(mail);
         std::string error;
         if (!devices.start(&error)) {
             std::cerr << "orv-service: the kernel did not come up: " << error << "\n";
             return 1;
         }
 
+        TestMail testMail(store, mail);
+
         RequestHandler handler(store);
+        handler.setTestMailSender([&testMail] { return testMail.request(); });
         handler.setRightsSetter(
             [&devices](const std::string &list) { return devices.putRights(list); });
         ServiceServer server(

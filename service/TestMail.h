@@ -1,0 +1,68 @@
+#pragma once
+
+#include "AlertMailer.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class ServiceStore;
+
+// "PUT:TESTMAIL": a short message of our own, sent with the stored "Notifications" settings
+// through the alert mails' sender. The applications wait 1000 ms for the reply, while a
+// mail server may take far longer, so the mail goes out on a thread of its own: the reply is
+// "OK ..." once the server has accepted the mail, "ERROR " and the reason when it failed,
+// and, when the dialogue has not ended within replyWithinMs, an "ERROR" that says so; the
+// late outcome is logged when it comes. One test mail at a time.
+class TestMail
+{
+public:
+    using Sender = AlertMailer::Sender;
+    using Logger = AlertMailer::Logger;
+
+    // Leaves the reply time to travel within the applications' 1000 ms.
+    static constexpr unsigned DefaultReplyWithinMs = 800;
+
+    static const char Subject[];
+    static const char SentReply[];
+    static const char LateReply[];
+    static const char BusyReply[];
+    static const char AlertsOffReply[];
+
+    TestMail(ServiceStore &store, Sender sender, Logger log = Logger(),
+             unsigned replyWithinMs = DefaultReplyWithinMs);
+    // A mail still being sent goes on alone; the process's end cuts it short.
+    ~TestMail();
+    TestMail(const TestMail &) = delete;
+    TestMail &operator=(const TestMail &) = delete;
+
+    // Sends the test mail and gives the reply.
+    std::string request();
+
+    // Until no test mail is being sent; false on timeout.
+    bool waitUntilIdle(unsigned timeoutMs);
+
+    static std::string body(const std::string &computer);
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool running = false;
+        bool done = false;
+        bool late = false; // the reply has gone without the outcome
+        std::string outcome;
+        Logger log;
+    };
+
+    static void run(std::shared_ptr<State> state, Sender sender, AlertMail mail);
+
+    ServiceStore &m_store;
+    Sender m_sender;
+    unsigned m_replyWithinMs;
+    std::shared_ptr<State> m_state;
+    std::thread m_thread; // guarded by m_state->mutex
+};
