@@ -3,10 +3,12 @@
 // and the alert mails; rights lists reach the kernel extension and its media, and a refused
 // one changes nothing; the kernel's answers at start, and its stop record.
 #include "DeviceControl.h"
+#include "MailSender.h"
 #include "RequestHandler.h"
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
 #include "SimControl.h"
+#include "SmtpTestServer.h"
 #include "SqliteDatabase.h"
 #include "TestPeer.h"
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -56,7 +59,9 @@ protected:
         EXPECT_FALSE(iokitsim::isBooted());
     }
 
-    void startService()
+    // Alert mails go to the fake sender, or with `mailServer` through the real client to
+    // that server.
+    void startService(SmtpTestServer *mailServer = nullptr)
     {
         DeviceControl::Options options;
         options.settingsConsolePath = console.path();
@@ -66,11 +71,15 @@ protected:
             logLines.push_back(line);
         };
         control = std::make_unique<DeviceControl>(store, options);
-        control->mailer().setSender([this](const AlertMail &mail) {
-            std::lock_guard<std::mutex> lock(mutex);
-            mails.push_back(mail);
-            return std::string();
-        });
+        if (mailServer) {
+            control->mailer().setSender(MailSender(mailServer->port()));
+        } else {
+            control->mailer().setSender([this](const AlertMail &mail) {
+                std::lock_guard<std::mutex> lock(mutex);
+                mails.push_back(mail);
+                return std::string();
+            });
+        }
         std::string error;
         ASSERT_TRUE(control->start(&error)) << error;
         sim = std::make_unique<SimControl>([this] { return control->settle(); });
@@ -162,6 +171,43 @@ TEST_F(DeviceControlTest, DeniedStickMountsNothingAndIsReportedEverywhere)
     EXPECT_TRUE(contains(mails[0].body, "Serial number: QX7700A1")) << mails[0].body;
     for (const std::string &logged : logLines)
         EXPECT_FALSE(contains(logged, "sswort")) << logged;
+}
+
+TEST_F(DeviceControlTest, AlertMailReachesTheMailServer)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setCredentials("mailer", "p\xc3\xa4sswort");
+    enableAlerts(true);
+    store.setSetting("Notifications/To", {10, "admin@example.org; Second <second@example.org>"});
+    store.setSetting("Notifications/Bcc", {10, "audit@example.org"});
+    store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
+    store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
+    startService(&server);
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    plugStick();
+
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    const std::vector<SmtpTestServer::Message> sent = server.messages();
+    ASSERT_EQ(sent.size(), 1u) << server.transcript();
+    EXPECT_EQ(sent[0].mailFrom, "guard@example.org");
+    EXPECT_EQ(
+        sent[0].recipients,
+        (std::vector<std::string>{"admin@example.org", "second@example.org", "audit@example.org"}));
+    EXPECT_EQ(sent[0].header("From"), "Orvane Velmo <guard@example.org>");
+    EXPECT_EQ(sent[0].header("To"), "<admin@example.org>,Second<second@example.org>");
+    EXPECT_EQ(sent[0].header("Subject"), "Orvane Velmo: an unauthorized device was connected");
+    const std::string body = sent[0].body();
+    EXPECT_TRUE(contains(body, "Device: Korvane FlashKey 8\r\n")) << body;
+    EXPECT_TRUE(contains(body, "Serial number: QX7700A1\r\n")) << body;
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(),
+                        "alert mail sent to admin@example.org; Second <second@example.org>"),
+              logLines.end());
+    for (const std::string &logged : logLines) {
+        EXPECT_FALSE(contains(logged, "sswort")) << logged;
+        EXPECT_FALSE(contains(logged, "cMOkc3N3b3J0")) << logged;
+    }
 }
 
 TEST_F(DeviceControlTest, OnlyUnauthorizedConnectionsWithAlertsOnSendMail)

@@ -1,6 +1,7 @@
 // The programs themselves: orv-service across clean stops and crashes, and orv-servicectl
 // changing the database under a running service and pushing to the applications.
 #include "ServiceTestUtil.h"
+#include "SmtpTestServer.h"
 #include "TestPeer.h"
 
 #include <gtest/gtest.h>
@@ -250,11 +251,46 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
     unsetenv("ORV_IOKIT_TIME_SCALE");
 }
 
+TEST_F(ServiceProcessTest, TestMailGoesToTheMailServerAndThePasswordStaysOutOfTheOutput)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setCredentials("mailer", "gr\xc3\xbcn-Secret");
+    startService({"--smtp-port", std::to_string(server.port())});
+    EXPECT_EQ(ask("PUT:TESTMAIL"), "ERROR e-mail alerts are off");
+    for (const char *setting : {"Enabled:3:1", "From:10:pc@example.org", "To:10:admin@example.org",
+                                "SmtpServer:10:127.0.0.1", "SmtpAuthRequired:3:1",
+                                "SmtpUsername:10:mailer", "SmtpPassword:10:Z3LDvG4tU2VjcmV0"})
+        ASSERT_EQ(ask(std::string("PUT:SETTING:Notifications/") + setting), "OK");
+
+    EXPECT_EQ(ask("PUT:TESTMAIL"), "OK test e-mail sent");
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(server.messages()[0].recipients, std::vector<std::string>{"admin@example.org"});
+    server.setCredentials("mailer", "another");
+    EXPECT_EQ(ask("PUT:TESTMAIL"), "ERROR Bad login or password");
+    EXPECT_EQ(stopService(SIGTERM), 0);
+
+    const std::string out = readFile(dir.file("service.out"));
+    const std::string err = readFile(dir.file("service.err"));
+    EXPECT_NE(out.find("Send: QUIT"), std::string::npos) << out;
+    EXPECT_NE(err.find("test mail sent"), std::string::npos) << err;
+    EXPECT_NE(err.find("test mail not sent: Bad login or password"), std::string::npos) << err;
+    for (const std::string &secret : {std::string("Secret"), std::string("Z3LDvG4tU2VjcmV0")}) {
+        EXPECT_EQ(out.find(secret), std::string::npos) << out;
+        EXPECT_EQ(err.find(secret), std::string::npos) << err;
+    }
+}
+
 TEST_F(ServiceProcessTest, BadCommandLinesAreRefused)
 {
     EXPECT_EQ(waitExit(spawn({ORV_SERVICE_BIN}, dir.file("o"), dir.file("e"))), 2);
     EXPECT_EQ(
         waitExit(spawn({ORV_SERVICE_BIN, "--db", db, "--bogus"}, dir.file("o"), dir.file("e"))), 2);
+    for (const char *port : {"0", "65536", "25x", ""})
+        EXPECT_EQ(waitExit(spawn({ORV_SERVICE_BIN, "--db", db, "--smtp-port", port}, dir.file("o"),
+                                 dir.file("e"))),
+                  2)
+            << port;
     EXPECT_EQ(control({"add-device", "colour=blue"}), 2);
     EXPECT_EQ(control({"set-device", "42", "right=1"}), 1);
     EXPECT_EQ(control({"add-log", "42", "1"}), 1);
