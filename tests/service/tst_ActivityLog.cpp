@@ -332,8 +332,10 @@ TEST_F(ActivityLogTest, ReadersSeeWholeBatchesOnly)
 
     std::atomic<bool> done{false};
     std::set<int64_t> seen;
+    // Opened before the writes start: opening takes the write lock for a moment, which a
+    // loaded machine might not get between the batches.
+    ServiceStore other(dir.file("service.db"));
     std::thread reader([&] {
-        ServiceStore other(dir.file("service.db"));
         while (!done)
             seen.insert(other.logCount(LogFilter()));
         seen.insert(other.logCount(LogFilter()));

@@ -26,6 +26,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -449,10 +450,13 @@ void TestFirstRun::assistantServerLeavesALiveServerAlone()
         QVERIFY(log.contains(QStringLiteral("failed to listen on ")));
         QVERIFY(!log.contains(QStringLiteral("removed stale socket file")));
     }
-    live.clearRequests();
     QVERIFY(pushMessage(consolePath(), "activate"));
-    QVERIFY(live.waitForRequests(1, 2000));
-    QCOMPARE(live.requestTexts().back(), std::string("activate"));
+    // The probe's empty connection may be recorded after ours: look for the message itself.
+    const auto heard = [&live] {
+        const std::vector<std::string> texts = live.requestTexts();
+        return std::find(texts.begin(), texts.end(), "activate") != texts.end();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heard(), 2000);
 }
 
 void TestFirstRun::assistantServerDropsOtherUsers()

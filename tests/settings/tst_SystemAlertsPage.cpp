@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <signal.h>
@@ -415,10 +416,16 @@ void TestSystemAlertsPage::againstTheService()
 {
     m_service.reset();
     QTemporaryDir data;
+    // A loopback port nobody listens on: the test mail is refused at once, off the network.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedChannels);
     service.start(QStringLiteral(ORV_SERVICE_BIN),
-                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
+                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db")),
+                   QStringLiteral("--smtp-port"), port});
     QVERIFY(service.waitForStarted(5000));
     const auto serviceAnswers = [] {
         QLocalSocket probe;
@@ -436,10 +443,10 @@ void TestSystemAlertsPage::againstTheService()
         box(&page, "authenticationCheckBox")->click();
         field(&page, "fromLineEdit")->setText(QStringLiteral("pc@example.org"));
         field(&page, "toLineEdit")->setText(QStringLiteral("admin@example.org"));
-        field(&page, "smtpServerLineEdit")->setText(QStringLiteral("mail.example.org"));
+        field(&page, "smtpServerLineEdit")->setText(QStringLiteral("127.0.0.1"));
         field(&page, "usernameLineEdit")->setText(QStringLiteral("mailer"));
         field(&page, "passwordLineEdit")->setText(password);
-        // The service has no mail yet: its refusal is the red verdict.
+        // The mail server refuses the connection: the red verdict.
         QTest::mouseClick(child<QPushButton>(&page, "sendTestMailPushButton"), Qt::LeftButton);
         auto *result = child<QLabel>(&page, "testEmailStatusLabel");
         QVERIFY(result->isVisible());
@@ -460,7 +467,7 @@ void TestSystemAlertsPage::againstTheService()
     QVERIFY(box(&again, "authenticationCheckBox")->isChecked());
     QCOMPARE(field(&again, "fromLineEdit")->text(), QStringLiteral("pc@example.org"));
     QCOMPARE(field(&again, "toLineEdit")->text(), QStringLiteral("admin@example.org"));
-    QCOMPARE(field(&again, "smtpServerLineEdit")->text(), QStringLiteral("mail.example.org"));
+    QCOMPARE(field(&again, "smtpServerLineEdit")->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(field(&again, "usernameLineEdit")->text(), QStringLiteral("mailer"));
     QCOMPARE(field(&again, "passwordLineEdit")->text(), password);
 
