@@ -1130,6 +1130,54 @@
         <source>Update</source>
         <translation>Aktualisierung</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Version Information</source>
+        <translation>Versionsinformationen</translation>
+    </message>
+    <message>
+        <source>Current version installed:</source>
+        <translation>Installierte Version:</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Nach Aktualisierungen suchen</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>Version %1 ist verfügbar</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>Version %1 ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Download now</source>
+        <translation>Jetzt herunterladen</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to be installed.</source>
+        <translation>Version %1 ist bereit zur Installation.</translation>
+    </message>
+    <message>
+        <source>Install now</source>
+        <translation>Jetzt installieren</translation>
+    </message>
+    <message>
+        <source>Currently there is no update available. Please check again later.</source>
+        <translation>Derzeit ist keine Aktualisierung verfügbar. Bitte versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 of Orvane Velmo.</source>
+        <translation>Version %1 von Orvane Velmo wird heruntergeladen.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomePage</name>

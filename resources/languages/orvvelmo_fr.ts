@@ -1130,6 +1130,54 @@
         <source>Update</source>
         <translation>Mise à jour</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Version Information</source>
+        <translation>Informations sur la version</translation>
+    </message>
+    <message>
+        <source>Current version installed:</source>
+        <translation>Version installée :</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Rechercher une mise à jour</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>La version %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>La version %1 est disponible.</translation>
+    </message>
+    <message>
+        <source>Download now</source>
+        <translation>Télécharger maintenant</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to be installed.</source>
+        <translation>La version %1 est prête à être installée.</translation>
+    </message>
+    <message>
+        <source>Install now</source>
+        <translation>Installer maintenant</translation>
+    </message>
+    <message>
+        <source>Currently there is no update available. Please check again later.</source>
+        <translation>Aucune mise à jour n&apos;est disponible pour le moment. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 of Orvane Velmo.</source>
+        <translation>Téléchargement de la version %1 d&apos;Orvane Velmo.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomePage</name>

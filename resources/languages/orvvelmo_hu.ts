@@ -1128,7 +1128,55 @@
     <name>UpdatePage</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Frissítés</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Űrlap</translation>
+    </message>
+    <message>
+        <source>Version Information</source>
+        <translation>Verzióinformáció</translation>
+    </message>
+    <message>
+        <source>Current version installed:</source>
+        <translation>Telepített verzió:</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Frissítés keresése</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>Elérhető a(z) %1 verzió</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>Elérhető a(z) %1 verzió.</translation>
+    </message>
+    <message>
+        <source>Download now</source>
+        <translation>Letöltés most</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to be installed.</source>
+        <translation>A(z) %1 verzió telepítésre kész.</translation>
+    </message>
+    <message>
+        <source>Install now</source>
+        <translation>Telepítés most</translation>
+    </message>
+    <message>
+        <source>Currently there is no update available. Please check again later.</source>
+        <translation>Jelenleg nincs elérhető frissítés. Kérjük, próbálja újra később.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Állapot</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 of Orvane Velmo.</source>
+        <translation>Az Orvane Velmo %1 verziójának letöltése folyamatban.</translation>
     </message>
 </context>
 <context>

@@ -1128,7 +1128,55 @@
     <name>UpdatePage</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formularz</translation>
+    </message>
+    <message>
+        <source>Version Information</source>
+        <translation>Informacje o wersji</translation>
+    </message>
+    <message>
+        <source>Current version installed:</source>
+        <translation>Zainstalowana wersja:</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Sprawdź aktualizacje</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>Dostępna jest wersja %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>Dostępna jest wersja %1.</translation>
+    </message>
+    <message>
+        <source>Download now</source>
+        <translation>Pobierz teraz</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to be installed.</source>
+        <translation>Wersja %1 jest gotowa do instalacji.</translation>
+    </message>
+    <message>
+        <source>Install now</source>
+        <translation>Zainstaluj teraz</translation>
+    </message>
+    <message>
+        <source>Currently there is no update available. Please check again later.</source>
+        <translation>Obecnie nie ma dostępnych aktualizacji. Spróbuj ponownie później.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stan</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 of Orvane Velmo.</source>
+        <translation>Pobieranie wersji %1 programu Orvane Velmo.</translation>
     </message>
 </context>
 <context>

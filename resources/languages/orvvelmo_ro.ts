@@ -1128,7 +1128,55 @@
     <name>UpdatePage</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizare</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Version Information</source>
+        <translation>Informații despre versiune</translation>
+    </message>
+    <message>
+        <source>Current version installed:</source>
+        <translation>Versiunea instalată:</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Căutați actualizări</translation>
+    </message>
+    <message>
+        <source>Version %1 is available</source>
+        <translation>Versiunea %1 este disponibilă</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>Versiunea %1 este disponibilă.</translation>
+    </message>
+    <message>
+        <source>Download now</source>
+        <translation>Descărcați acum</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to be installed.</source>
+        <translation>Versiunea %1 este pregătită pentru instalare.</translation>
+    </message>
+    <message>
+        <source>Install now</source>
+        <translation>Instalați acum</translation>
+    </message>
+    <message>
+        <source>Currently there is no update available. Please check again later.</source>
+        <translation>Momentan nu este disponibilă nicio actualizare. Vă rugăm să verificați din nou mai târziu.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stare</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 of Orvane Velmo.</source>
+        <translation>Se descarcă versiunea %1 a Orvane Velmo.</translation>
     </message>
 </context>
 <context>
