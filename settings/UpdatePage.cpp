@@ -230,7 +230,8 @@ void UpdatePage::installerFinished(QNetworkReply *reply)
                 << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         }
     }
-    // Also hides a dialog that a failed download left short of its end.
+    // Hides a dialog that a failed download left short of its end, and clears a cancel, which
+    // must not count for the next download.
     progressDialog->reset();
     ui->downloadPushButton->setEnabled(true);
 }
@@ -246,8 +247,6 @@ void UpdatePage::downloadFile()
         downloadReply = nullptr;
         delete previous;
     }
-    // A cancel of an earlier download must not count for this one.
-    progressDialog->reset();
     downloadReply = manager->get(plainRequest(address));
     connect(downloadReply, &QNetworkReply::downloadProgress, this,
             &UpdatePage::updateDownloadProgress);

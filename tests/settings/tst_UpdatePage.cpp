@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -708,9 +709,9 @@ void TestUpdatePage::installStartsAndQuits()
     QVERIFY(QFileInfo::exists(saved));
 
     // The event loops work again for whatever comes next.
-    QSignalSpy timeout(this, &QObject::objectNameChanged);
-    QTimer::singleShot(10, this, [this] { setObjectName(QStringLiteral("waited")); });
-    QVERIFY(timeout.wait(2000));
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, [&loop] { loop.exit(3); });
+    QCOMPARE(loop.exec(), 3);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestUpdatePage)
