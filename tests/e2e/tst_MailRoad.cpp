@@ -8,6 +8,7 @@
 #include "SettingsTestMain.h"
 #include "SmtpTestServer.h"
 #include "SystemAlertsPage.h"
+#include "WidgetTestUtil.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -22,14 +23,6 @@ namespace {
 
 const QString Password = QStringLiteral("gr\u00fcn-Kennwort");
 const char PasswordUtf8[] = "gr\xc3\xbcn-Kennwort";
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "OrvConstants.h"
 #include "OrvFarlanePage.h"
 #include "SettingsTestMain.h"
+#include "WidgetTestUtil.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -14,38 +15,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
-
-// Catches what is handed to the desktop for "http" addresses while it exists.
-class DesktopCatcher
-{
-public:
-    DesktopCatcher()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_catcher, "openUrl");
-    }
-    ~DesktopCatcher() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    const QList<QUrl> &urls() const { return m_catcher.urls; }
-
-private:
-    UrlCatcher m_catcher;
-};
 
 QStringList hrefs(const QString &text)
 {
@@ -215,7 +184,7 @@ void TestAboutPage::siteByLanguage()
     page.resize(572, 448);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    DesktopCatcher desktop;
+    DesktopCatcher desktop(QStringLiteral("http"));
     QTest::mouseClick(child<QLabel>(&page, "tarnixLogoLabel"), Qt::LeftButton, {}, QPoint(10, 10));
     auto *eula = child<QLabel>(&page, "eulaLabel");
     QTest::mouseClick(eula, Qt::LeftButton, {}, QPoint(3, eula->height() / 2));

@@ -8,6 +8,7 @@
 #include "SettingsServiceFake.h"
 #include "SettingsTestMain.h"
 #include "TestPeer.h"
+#include "WidgetTestUtil.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -22,14 +23,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
 
 QLabel *label(QObject *page, const char *name)
 {

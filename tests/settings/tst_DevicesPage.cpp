@@ -10,6 +10,7 @@
 #include "TestPeer.h"
 #include "UserDescriptionCustomEditor.h"
 #include "UserDescriptionDelegate.h"
+#include "WidgetTestUtil.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -279,15 +280,6 @@ void doubleClick(QWidget *widget, QPoint at)
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
 }
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
 
 class TimeZone
 {
@@ -1045,8 +1037,7 @@ void TestDevicesPage::exploreDevice()
     DevicesPage page;
     page.show();
     QVERIFY(QTest::qWaitForWindowActive(&page));
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+    DesktopCatcher catcher(QStringLiteral("file"));
     LogCapture log;
 
     auto hook = WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Explore Device"); });
@@ -1054,7 +1045,7 @@ void TestDevicesPage::exploreDevice()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(hook->ran());
     hook.reset();
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(mountPath)});
+    QCOMPARE(catcher.urls(), QList<QUrl>{QUrl::fromLocalFile(mountPath)});
     QVERIFY(log.contains(QStringLiteral("Device has letters:  \"/media/user/USB DISK #1\"")));
 }
 

@@ -13,6 +13,7 @@
 #include "SettingsTestMain.h"
 #include "TestPeer.h"
 #include "TipsDialog.h"
+#include "WidgetTestUtil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,14 +31,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
 
 QString consolePath()
 {

@@ -7,6 +7,7 @@
 #include "SettingsServiceFake.h"
 #include "SettingsTestMain.h"
 #include "SmtpTestServer.h"
+#include "WidgetTestUtil.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -27,39 +28,6 @@ using Script = std::vector<SmtpTestServer::Step>;
 Q_DECLARE_METATYPE(Script)
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
-
-// Catches what is handed to the desktop for one scheme while it exists.
-class DesktopCatcher
-{
-public:
-    explicit DesktopCatcher(const QString &scheme) : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(m_scheme, &m_catcher, "openUrl");
-    }
-    ~DesktopCatcher() { QDesktopServices::unsetUrlHandler(m_scheme); }
-    const QList<QUrl> &urls() const { return m_catcher.urls; }
-
-private:
-    QString m_scheme;
-    UrlCatcher m_catcher;
-};
 
 QString href(const QLabel *label)
 {

@@ -8,6 +8,7 @@
 #include "ModalAnswer.h"
 #include "OsHelpers.h"
 #include "SettingsTestMain.h"
+#include "WidgetTestUtil.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -32,11 +33,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
 
 QTableView *tableOf(QWidget *page)
 {
@@ -134,15 +130,6 @@ struct SuccessBox
             box->reject();
         });
     }
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
 };
 
 // A real write failure: the process may not grow a file beyond a few bytes.
@@ -790,8 +777,7 @@ void TestLogsReportPage::exportRows()
     });
     SuccessBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+    DesktopCatcher catcher(QStringLiteral("file"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
@@ -827,7 +813,7 @@ void TestLogsReportPage::exportRows()
     QCOMPARE(box.buttons, (QStringList{"Open", "OK"}));
     QCOMPARE(box.parent, &page);
     QVERIFY(box.modal);
-    QVERIFY(catcher.urls.isEmpty()); // OK opens nothing
+    QVERIFY(catcher.urls().isEmpty()); // OK opens nothing
 }
 
 void TestLogsReportPage::exportFollowsTheTable()
@@ -897,16 +883,15 @@ void TestLogsReportPage::exportOpens()
     ExportingPage page;
     // Characters that a URL made by hand from the name would take for its own.
     page.nextFileName = dir.filePath(QStringLiteral("logs #2 ?50% done.csv"));
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+    DesktopCatcher catcher(QStringLiteral("file"));
     SuccessBox box;
     auto answer = box.answerWith(QStringLiteral("Open"));
     LogCapture log;
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(answer->ran());
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(page.nextFileName)});
-    QCOMPARE(catcher.urls.first().toLocalFile(), page.nextFileName);
+    QCOMPARE(catcher.urls(), QList<QUrl>{QUrl::fromLocalFile(page.nextFileName)});
+    QCOMPARE(catcher.urls().first().toLocalFile(), page.nextFileName);
     QVERIFY(log.contains(QStringLiteral("LogsReportPage::exportLogsAsCSV() ----- Open:  \"%1\"")
                              .arg(QDir::toNativeSeparators(page.nextFileName))));
     QVERIFY(contents(page.nextFileName).startsWith(CsvHeader));

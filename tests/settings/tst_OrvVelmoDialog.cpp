@@ -11,6 +11,7 @@
 #include "ServiceClient.h"
 #include "SettingsTestMain.h"
 #include "TestPeer.h"
+#include "WidgetTestUtil.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -32,11 +33,6 @@ namespace {
 QString consolePath()
 {
     return ServiceClient::socketPath(QStringLiteral("settings-console"));
-}
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
 }
 
 QLabel *label(QObject *window, const char *name)

@@ -7,6 +7,7 @@
 #include "RightsDeployment.h"
 #include "RightsServiceFake.h"
 #include "SettingsTestMain.h"
+#include "WidgetTestUtil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,11 +66,6 @@ std::string mergedList(const std::map<int, int> &rights, int others, int deviceR
 bool isReload(const std::string &request)
 {
     return request == "GET:LISTALL" || request == "GET:RIGHTS:" || request == "GET:LOG:COUNT:*";
-}
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SettingsServiceFake.h"
 #include "SettingsTestMain.h"
 #include "SystemAlertsPage.h"
+#include "WidgetTestUtil.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
 
 QLineEdit *field(QObject *page, const char *name)
 {

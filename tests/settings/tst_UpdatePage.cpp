@@ -9,6 +9,7 @@
 #include "SettingsTestMain.h"
 #include "UpdatePage.h"
 #include "Updater.h"
+#include "WidgetTestUtil.h"
 
 #include <QDialog>
 #include <QDir>
@@ -37,14 +38,6 @@ const QByteArray VersionPath = "/liveupdate/ORV-Velmo/Generic_TRX/ORVVelmo.ver";
 const QByteArray InstallerPath = "/liveupdate/ORV-Velmo/Generic_TRX/ORVVelmo_x86_32.exe";
 const char *const NotStarted = "Installatin process did not start successfully!";
 const char *const Started = "Installatin process started successfully! Quit current application";
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
 
 bool shown(QObject *page, const char *name)
 {
