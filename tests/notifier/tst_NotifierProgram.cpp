@@ -3,6 +3,7 @@
 // its local server after a crash.
 #include "NotifierTestUtil.h"
 #include "PeerMessageReceiver.h"
+#include "Program.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "TestPeer.h"
@@ -15,72 +16,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace {
-
-// A program whose merged output is collected as it comes.
-class Program
-{
-public:
-    Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &env,
-            const QString &workingDirectory)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(workingDirectory);
-        m_process.start(path, arguments);
-        m_process.waitForStarted(15000);
-    }
-
-    ~Program() { stop(); }
-
-    // Waits until the output holds text; false when the program ended or time ran out first.
-    bool waitForOutput(const QString &text, int timeoutMs = 15000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!output().contains(text)) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return output().contains(text);
-            m_process.waitForReadyRead(50);
-        }
-        return true;
-    }
-
-    bool waitForExit(int timeoutMs = 15000)
-    {
-        const bool ended = m_process.waitForFinished(timeoutMs);
-        m_output += m_process.readAll();
-        return ended;
-    }
-
-    QString output()
-    {
-        m_output += m_process.readAll();
-        return QString::fromUtf8(m_output);
-    }
-
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-    int exitCode() const { return m_process.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-
-    // As at the end of a session: the program gets no chance to tidy up.
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
-} // namespace
 
 class TestNotifierProgram : public QObject
 {
