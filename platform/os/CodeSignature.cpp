@@ -85,9 +85,14 @@ const char *describe(Verdict verdict)
     return "unknown";
 }
 
+bool endsWithMagic(const std::uint8_t *data, std::size_t size)
+{
+    return size >= MagicSize && std::memcmp(data + size - MagicSize, Magic, MagicSize) == 0;
+}
+
 Verdict verify(const std::uint8_t *data, std::size_t size, const PublicKey &publisher)
 {
-    if (size < TrailerSize || std::memcmp(data + size - MagicSize, Magic, MagicSize) != 0)
+    if (size < TrailerSize || !endsWithMagic(data, size))
         return Verdict::NoTrailer;
     const std::size_t signedSize = size - TrailerSize;
     const std::uint8_t *signature = data + signedSize;
@@ -103,35 +108,51 @@ Verdict verify(const std::uint8_t *data, std::size_t size, const PublicKey &publ
     return valid ? Verdict::Valid : Verdict::BadSignature;
 }
 
-Verdict verifyFile(const std::string &path, const PublicKey &publisher)
+bool readRegularFile(const std::string &path, std::vector<std::uint8_t> *bytes, std::string *error,
+                     unsigned *permissions)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Verdict::Unreadable;
+    if (fd < 0) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
     struct stat status = {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        return Verdict::Unreadable;
+        *error = path + ": not a regular file";
+        return false;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    bytes->resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
-    // Read to the end, not just st_size bytes: the file is taken as it is now.
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (done == bytes->size())
+            bytes->resize(bytes->size() + 65536);
+        const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            *error = path + ": " + std::strerror(errno);
             close(fd);
-            return Verdict::Unreadable;
+            bytes->clear();
+            return false;
         }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
     close(fd);
-    bytes.resize(done);
+    bytes->resize(done);
+    if (permissions)
+        *permissions = status.st_mode & 0777;
+    return true;
+}
+
+Verdict verifyFile(const std::string &path, const PublicKey &publisher)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readRegularFile(path, &bytes, &error))
+        return Verdict::Unreadable;
     return verify(bytes.data(), bytes.size(), publisher);
 }
 

@@ -43,9 +43,18 @@ enum class Verdict
 
 const char *describe(Verdict verdict);
 
+// True when the bytes end in the trailer's magic, signed or not by any key.
+bool endsWithMagic(const std::uint8_t *data, std::size_t size);
+
 // The signed form: `data` is the installer followed by its trailer.
 Verdict verify(const std::uint8_t *data, std::size_t size, const PublicKey &publisher);
 Verdict verifyFile(const std::string &path, const PublicKey &publisher);
+
+// The whole of a regular file, read to its end: the file as it is now, not as its size said
+// a moment before. On failure `error` holds the path and the reason. `permissions`, when
+// given, receives the file's permission bits.
+bool readRegularFile(const std::string &path, std::vector<std::uint8_t> *bytes, std::string *error,
+                     unsigned *permissions = nullptr);
 
 // The trailer to append to an installer; empty when signing fails.
 std::vector<std::uint8_t> trailerFor(const std::uint8_t *data, std::size_t size,

@@ -24,36 +24,6 @@ const char *const Usage =
     "the installer followed by its signature trailer to a new file. verify exits 0 only\n"
     "when FILE is signed by that key.\n";
 
-bool readWhole(const char *path, std::vector<std::uint8_t> *bytes, mode_t *mode)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    struct stat status = {};
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fprintf(stderr, "orv-codesign: %s: %s\n", path,
-                     fd < 0 ? std::strerror(errno) : "not a regular file");
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    *mode = status.st_mode & 0777;
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            std::fprintf(stderr, "orv-codesign: %s: %s\n", path, std::strerror(errno));
-            close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    }
-    close(fd);
-    return true;
-}
-
 bool writeAll(int fd, const std::uint8_t *data, std::size_t size)
 {
     while (size > 0) {
@@ -111,12 +81,12 @@ int sign(const char *keyPath, const char *input, const char *output)
         return 1;
     }
     std::vector<std::uint8_t> bytes;
-    mode_t mode = 0;
-    if (!readWhole(input, &bytes, &mode))
+    unsigned mode = 0;
+    if (!CodeSignature::readRegularFile(input, &bytes, &error, &mode)) {
+        std::fprintf(stderr, "orv-codesign: %s\n", error.c_str());
         return 1;
-    if (bytes.size() >= CodeSignature::MagicSize &&
-        std::memcmp(bytes.data() + bytes.size() - CodeSignature::MagicSize, CodeSignature::Magic,
-                    CodeSignature::MagicSize) == 0) {
+    }
+    if (CodeSignature::endsWithMagic(bytes.data(), bytes.size())) {
         std::fprintf(stderr, "orv-codesign: %s already ends in a signature\n", input);
         return 1;
     }
