@@ -326,9 +326,6 @@ void CSmtp::Send()
 {
     try {
         Dialogue();
-    } catch (const ECSmtp &) {
-        CloseSocket();
-        throw;
     } catch (const std::bad_alloc &) {
         CloseSocket();
         throw ECSmtp(ECSmtp::LackOfMemory);
