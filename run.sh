@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the product (Release, in build/) and runs it from build/bin: orv-service with its
-# database (it hosts the kernel extension on the simulated driver framework), the notifier
-# (once it is built), then the settings application, and plugs a couple of simulated devices
-# so the road can be seen at once. Without a display it says so and runs them under Xvfb.
+# database (it hosts the kernel extension on the simulated driver framework), the notifier,
+# then the settings application, and plugs a couple of simulated devices so the road can be
+# seen at once. Without a display it says so and runs them under Xvfb.
 # Closing the settings window or pressing Ctrl-C stops everything this script started.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -96,10 +96,8 @@ fi
 
 # The programs start each other by bundle paths relative to build/bin.
 cd "$bin"
-if [ -x "$notifier_app" ]; then
-    "$notifier_app" &
-    notifier_pid=$!
-fi
+"$notifier_app" &
+notifier_pid=$!
 
 "$settings_app" "$@" &
 app_pid=$!
@@ -114,7 +112,7 @@ seed_devices() {
         "${ctl[@]}" plug firewire-disk size=32m label=BACKUP >/dev/null
 }
 for _ in $(seq 100); do
-    [ -S "$console_socket" ] && { [ -z "$notifier_pid" ] || [ -S "$notifier_socket" ]; } && break
+    [ -S "$console_socket" ] && [ -S "$notifier_socket" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
 done
