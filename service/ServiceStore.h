@@ -113,7 +113,6 @@ private:
     void createSchema();
     void warm();
     void wakeWarmer();
-    void syncDescriptions(int64_t deviceId);
     // Inside a change: adds the entries and applies the prune settings.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
 

@@ -11,7 +11,7 @@ namespace {
 
 } // namespace
 
-SqliteDatabase::Statement::Statement(sqlite3 *db, const std::string &sql) : m_db(db), m_sql(sql)
+SqliteDatabase::Statement::Statement(sqlite3 *db, const std::string &sql) : m_db(db)
 {
     const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
@@ -84,12 +84,9 @@ int64_t SqliteDatabase::Statement::int64(int column) const
 
 std::string SqliteDatabase::Statement::text(int column) const
 {
-    // Blob access keeps every byte, zero bytes included, whatever the column's type.
-    const void *data = sqlite3_column_blob(m_stmt, column);
-    const int size = sqlite3_column_bytes(m_stmt, column);
-    if (!data || size <= 0)
-        return std::string();
-    return std::string(static_cast<const char *>(data), static_cast<size_t>(size));
+    std::string value;
+    text(column, &value);
+    return value;
 }
 
 int SqliteDatabase::Statement::columnCount() const
@@ -99,17 +96,13 @@ int SqliteDatabase::Statement::columnCount() const
 
 void SqliteDatabase::Statement::text(int column, std::string *value) const
 {
+    // Blob access keeps every byte, zero bytes included, whatever the column's type.
     const void *data = sqlite3_column_blob(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
     if (!data || size <= 0)
         value->clear();
     else
         value->assign(static_cast<const char *>(data), static_cast<size_t>(size));
-}
-
-bool SqliteDatabase::Statement::isNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 SqliteDatabase::Transaction::Transaction(SqliteDatabase &db, Mode mode) : m_db(db)

@@ -50,7 +50,6 @@ public:
         std::string text(int column) const;
         // The same into an existing string, reusing its storage.
         void text(int column, std::string *value) const;
-        bool isNull(int column) const;
         int columnCount() const;
 
     private:
@@ -58,7 +57,6 @@ public:
 
         sqlite3 *m_db;
         sqlite3_stmt *m_stmt = nullptr;
-        std::string m_sql;
     };
 
     // BEGIN IMMEDIATE (or, for reading, BEGIN) on construction; rolls back on destruction
