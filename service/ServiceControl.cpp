@@ -1,5 +1,6 @@
 #include "ServiceControl.h"
 
+#include "DeviceTracker.h"
 #include "LogQuery.h"
 #include "PeerCredentials.h"
 #include "PeerMessageSender.h"
@@ -452,9 +453,7 @@ void ServiceControl::pushDeviceChanged(const Options &options, const DeviceRecor
 {
     if (!options.push)
         return;
-    const std::string message = std::string("kvt_device_changed:") +
-                                (device.connected ? "1" : "0") + ":" +
-                                (device.isAuthorized() ? "1" : "0");
+    const std::string message = DeviceTracker::changedMessage(device);
     // The change is stored either way; an application that is not running reloads when
     // it starts.
     push(options.settingsConsolePath, message, err);
