@@ -69,6 +69,16 @@ DeviceRecord DeviceTracker::seenDevice(const DeviceEvent &event, bool connected)
     return seen;
 }
 
+DeviceRecord DeviceTracker::attachedDevice(const DeviceEvent &event) const
+{
+    DeviceRecord seen = seenDevice(event, true);
+    seen.right = event.right ? static_cast<int64_t>(*event.right)
+                             : RightsList::rightFor(m_kernelLines, event.type, event.vendorId,
+                                                    event.productId, event.serialNumber);
+    seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
+    return seen;
+}
+
 void DeviceTracker::start(const std::vector<DeviceEvent> &attached)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -81,15 +91,8 @@ void DeviceTracker::start(const std::vector<DeviceEvent> &attached)
                                  static_cast<uint32_t>(device.productId), device.serialNumber)) > 0;
     });
     // A device attached before we listened is in the list all the same.
-    for (const DeviceEvent &device : attached) {
-        DeviceRecord seen = seenDevice(device, true);
-        seen.right = device.right
-                         ? static_cast<int64_t>(*device.right)
-                         : RightsList::rightFor(m_kernelLines, device.type, device.vendorId,
-                                                device.productId, device.serialNumber);
-        seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(device.dataString) : 0);
-        m_store.noteDevice(seen, 0, m_userName);
-    }
+    for (const DeviceEvent &device : attached)
+        m_store.noteDevice(attachedDevice(device), 0, m_userName);
 }
 
 void DeviceTracker::handle(const DeviceEvent &event)
@@ -101,11 +104,7 @@ void DeviceTracker::handle(const DeviceEvent &event)
     DeviceRecord device;
     if (event.kind == DeviceEvent::Attached) {
         const bool first = ++m_media[key] == 1;
-        DeviceRecord seen = seenDevice(event, true);
-        seen.right = event.right ? static_cast<int64_t>(*event.right)
-                                 : RightsList::rightFor(m_kernelLines, event.type, event.vendorId,
-                                                        event.productId, event.serialNumber);
-        seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
+        DeviceRecord seen = attachedDevice(event);
         if (first)
             seen.lastConnected = utcNow();
         device = m_store.noteDevice(seen, first ? LogConnected : 0, m_userName);

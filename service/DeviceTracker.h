@@ -54,6 +54,9 @@ private:
     using Key = std::tuple<uint32_t, uint32_t, uint32_t, std::string>;
     static Key keyOf(const DeviceEvent &event);
     DeviceRecord seenDevice(const DeviceEvent &event, bool connected) const;
+    // An attached medium's device: its right (from the line, else from the kernel's list)
+    // and its capacity as well.
+    DeviceRecord attachedDevice(const DeviceEvent &event) const;
     std::string utcNow() const;
 
     ServiceStore &m_store;
