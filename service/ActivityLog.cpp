@@ -9,7 +9,8 @@ namespace {
 const char SelectRecord[] =
     "SELECT id, device_id, event_time, event_type, device_type, device_right, vendor_id, "
     "product_id, serial_number, vendor_name, product_name, fallback_description, "
-    "device_description, device_user_description, user_name, file_name, file_type FROM dl ";
+    "device_description, device_user_description, user_name, file_name, file_type FROM dl "
+    "WHERE id = ?1";
 
 LogRecord readRecord(SqliteDatabase::Statement &row)
 {
@@ -219,7 +220,7 @@ int64_t ActivityLog::insert(LogRecord r)
 
 std::optional<LogRecord> ActivityLog::record(int64_t id)
 {
-    auto &select = m_db.statement(std::string(SelectRecord) + "WHERE id = ?1");
+    auto &select = m_db.statement(SelectRecord);
     select.bind(1, id);
     std::optional<LogRecord> found;
     if (select.step())

@@ -17,6 +17,18 @@ const char DeviceColumns[] =
     "device_right, user_description, type, connected, capacity, mount_path, column20, column21, "
     "last_connected";
 
+// The statements over every column, each written once.
+const std::string SelectDevices = std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id";
+const std::string SelectDevice = std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1";
+const std::string SelectSameDevice =
+    std::string("SELECT ") + DeviceColumns +
+    " FROM d WHERE type = ?1 AND vendor_id = ?2 AND product_id = ?3 AND serial_number = ?4 "
+    "ORDER BY id LIMIT 1";
+const std::string InsertDevice =
+    std::string("INSERT INTO d (") + DeviceColumns +
+    ") VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+    "?18, ?19, ?20, ?21, ?22, ?23)";
+
 // Fills d from the row, reusing the strings' storage when d is reused.
 void readDevice(SqliteDatabase::Statement &row, DeviceRecord *d)
 {
@@ -69,6 +81,15 @@ void bindDevice(SqliteDatabase::Statement &s, const DeviceRecord &d)
         .bind(21, d.column20)
         .bindText(22, d.column21)
         .bindText(23, d.lastConnected);
+}
+
+// A new device with every column of d; its id.
+int64_t insertDevice(SqliteDatabase &db, const DeviceRecord &device)
+{
+    auto &insert = db.statement(InsertDevice);
+    bindDevice(insert, device);
+    insert.run();
+    return db.lastInsertRowId();
 }
 
 uint32_t toUInt32(const std::string &text)
@@ -387,8 +408,7 @@ void ServiceStore::setFileTracing(bool on)
 std::vector<DeviceRecord> ServiceStore::devices()
 {
     return read([&] {
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        auto &select = m_db->statement(SelectDevices);
         std::vector<DeviceRecord> list;
         while (select.step())
             list.push_back(readDevice(select));
@@ -400,8 +420,7 @@ std::vector<DeviceRecord> ServiceStore::devices()
 void ServiceStore::forEachDevice(const std::function<void(const DeviceRecord &)> &visit)
 {
     read([&] {
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        auto &select = m_db->statement(SelectDevices);
         DeviceRecord device;
         while (select.step()) {
             readDevice(select, &device);
@@ -415,8 +434,7 @@ void ServiceStore::forEachDevice(const std::function<void(const DeviceRecord &)>
 std::optional<DeviceRecord> ServiceStore::device(int64_t id)
 {
     return read([&] {
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+        auto &select = m_db->statement(SelectDevice);
         select.bind(1, id);
         std::optional<DeviceRecord> found;
         if (select.step())
@@ -428,15 +446,7 @@ std::optional<DeviceRecord> ServiceStore::device(int64_t id)
 
 int64_t ServiceStore::addDevice(const DeviceRecord &device)
 {
-    return change([&] {
-        auto &insert = m_db->statement(
-            std::string("INSERT INTO d (") + DeviceColumns +
-            ") VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-            "?17, ?18, ?19, ?20, ?21, ?22, ?23)");
-        bindDevice(insert, device);
-        insert.run();
-        return m_db->lastInsertRowId();
-    });
+    return change([&] { return insertDevice(*m_db, device); });
 }
 
 bool ServiceStore::updateDevice(const DeviceRecord &device)
@@ -493,9 +503,7 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
                                       const std::string &userName)
 {
     return change([&] {
-        auto &find = m_db->statement(std::string("SELECT ") + DeviceColumns +
-                                     " FROM d WHERE type = ?1 AND vendor_id = ?2 AND "
-                                     "product_id = ?3 AND serial_number = ?4 ORDER BY id LIMIT 1");
+        auto &find = m_db->statement(SelectSameDevice);
         find.bind(1, seen.type)
             .bind(2, seen.vendorId)
             .bind(3, seen.productId)
@@ -546,13 +554,7 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
                 m_log->deviceDescriptionsChanged(device.id, device.fallbackDescription,
                                                  device.description, device.userDescription);
         } else {
-            auto &insert = m_db->statement(
-                std::string("INSERT INTO d (") + DeviceColumns +
-                ") VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-                "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
-            bindDevice(insert, device);
-            insert.run();
-            device.id = m_db->lastInsertRowId();
+            device.id = insertDevice(*m_db, device);
         }
 
         if (logEventType != 0) {
@@ -569,8 +571,7 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
 int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
 {
     return change([&] {
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        auto &select = m_db->statement(SelectDevices);
         std::vector<std::pair<int64_t, int64_t>> changed;
         DeviceRecord device;
         while (select.step()) {
@@ -590,8 +591,7 @@ int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRe
 void ServiceStore::setDevicesConnected(const std::function<bool(const DeviceRecord &)> &isConnected)
 {
     change([&] {
-        auto &select =
-            m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d ORDER BY id");
+        auto &select = m_db->statement(SelectDevices);
         std::vector<std::pair<int64_t, bool>> changed;
         DeviceRecord device;
         while (select.step()) {
@@ -624,8 +624,7 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
     const std::string nowText = localTime(now);
     std::vector<int64_t> ids;
     ids.reserve(entries.size());
-    auto &select =
-        m_db->statement(std::string("SELECT ") + DeviceColumns + " FROM d WHERE id = ?1");
+    auto &select = m_db->statement(SelectDevice);
     std::map<int64_t, DeviceRecord> devices;
     for (const LogRecord &entry : entries) {
         auto found = devices.find(entry.deviceId);
