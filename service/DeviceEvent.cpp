@@ -1,5 +1,7 @@
 #include "DeviceEvent.h"
 
+#include "TextFields.h"
+
 namespace {
 
 bool readHex32(const std::string &text, uint32_t *value)
@@ -47,15 +49,7 @@ std::optional<DeviceEvent> DeviceEvent::fromRecord(const std::vector<uint8_t> &r
 
 std::optional<DeviceEvent> DeviceEvent::fromDataString(const std::string &line, Kind kind, bool cut)
 {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos)
-            break;
-        start = tab + 1;
-    }
+    const std::vector<std::string> fields = TextFields::split(line, '\t');
     DeviceEvent event;
     event.kind = kind;
     event.dataString = line;

@@ -1,22 +1,13 @@
 #include "RightsList.h"
 
+#include "TextFields.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-std::vector<std::string> split(const std::string &text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
+using TextFields::split;
 
 bool decimal32(const std::string &text, uint32_t *value)
 {

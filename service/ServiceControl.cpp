@@ -8,6 +8,7 @@
 #include "ServiceStore.h"
 #include "SimControl.h"
 #include "SqliteDatabase.h"
+#include "TextFields.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -23,21 +23,7 @@
 
 namespace {
 
-// Decimal, or hexadecimal with "0x" (vendor and product ids are usually written so).
-bool parseInt(const std::string &text, int64_t *value)
-{
-    int base = 10;
-    const char *begin = text.data();
-    const char *end = text.data() + text.size();
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        begin += 2;
-    }
-    if (begin == end || *begin == '-' || *begin == '+')
-        return false;
-    const auto [stop, error] = std::from_chars(begin, end, *value, base);
-    return error == std::errc() && stop == end;
-}
+using TextFields::parseNumber;
 
 bool parseBool(const std::string &text, bool *value)
 {
@@ -275,7 +261,7 @@ int ServiceControl::runCommand(const Options &options, ServiceStore &store,
         return 0;
     }
     if (name == "set-device") {
-        if (args.size() < 3 || !parseInt(args[1], &id)) {
+        if (args.size() < 3 || !parseNumber(args[1], &id)) {
             err << usage();
             return 2;
         }
@@ -291,7 +277,7 @@ int ServiceControl::runCommand(const Options &options, ServiceStore &store,
         return 0;
     }
     if (name == "remove-device") {
-        if (args.size() != 2 || !parseInt(args[1], &id)) {
+        if (args.size() != 2 || !parseNumber(args[1], &id)) {
             err << usage();
             return 2;
         }
@@ -311,8 +297,8 @@ int ServiceControl::runCommand(const Options &options, ServiceStore &store,
     }
     if (name == "add-log") {
         LogRecord entry;
-        if (args.size() < 3 || !parseInt(args[1], &entry.deviceId) ||
-            !parseInt(args[2], &entry.eventType)) {
+        if (args.size() < 3 || !parseNumber(args[1], &entry.deviceId) ||
+            !parseNumber(args[2], &entry.eventType)) {
             err << usage();
             return 2;
         }
@@ -344,7 +330,7 @@ int ServiceControl::runCommand(const Options &options, ServiceStore &store,
         int64_t count = 0;
         int64_t step = 60;
         int64_t event = 0;
-        if (args.size() < 2 || !parseInt(args[1], &count) || count <= 0) {
+        if (args.size() < 2 || !parseNumber(args[1], &count) || count <= 0) {
             err << usage();
             return 2;
         }
@@ -352,8 +338,8 @@ int ServiceControl::runCommand(const Options &options, ServiceStore &store,
             std::string field;
             std::string value;
             if (!splitField(args[i], &field, &value) ||
-                !(field == "step" ? parseInt(value, &step)
-                                  : field == "event" && parseInt(value, &event))) {
+                !(field == "step" ? parseNumber(value, &step)
+                                  : field == "event" && parseNumber(value, &event))) {
                 err << "orv-servicectl: bad seed option " << args[i] << "\n";
                 return 2;
             }
@@ -402,11 +388,11 @@ bool ServiceControl::applyFields(DeviceRecord *device, const std::vector<std::st
         bool ok = splitField(fields[i], &name, &value);
         if (ok) {
             if (name == "type")
-                ok = parseInt(value, &device->type);
+                ok = parseNumber(value, &device->type);
             else if (name == "vendor-id")
-                ok = parseInt(value, &device->vendorId);
+                ok = parseNumber(value, &device->vendorId);
             else if (name == "product-id")
-                ok = parseInt(value, &device->productId);
+                ok = parseNumber(value, &device->productId);
             else if (name == "serial")
                 device->serialNumber = value;
             else if (name == "vendor-name")
@@ -420,18 +406,18 @@ bool ServiceControl::applyFields(DeviceRecord *device, const std::vector<std::st
             else if (name == "user-description")
                 device->userDescription = value;
             else if (name == "right")
-                ok = parseInt(value, &device->right);
+                ok = parseNumber(value, &device->right);
             else if (name == "connected")
                 ok = parseBool(value, &device->connected);
             else if (name == "capacity")
-                ok = parseInt(value, &device->capacity);
+                ok = parseNumber(value, &device->capacity);
             else if (name == "mount-path")
                 device->mountPath = value;
             else if (name == "last-connected") {
                 ok = value.empty() || LogQuery::isTimestamp(value);
                 device->lastConnected = value;
             } else if (name == "column20")
-                ok = parseInt(value, &device->column20);
+                ok = parseNumber(value, &device->column20);
             else if (name == "column21")
                 device->column21 = value;
             else if (name.size() == 7 && name.compare(0, 6, "column") == 0 && name[6] >= '1' &&

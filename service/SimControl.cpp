@@ -1,12 +1,13 @@
 #include "SimControl.h"
 
+#include "TextFields.h"
+
 #include <IOMedia.h>
 #include <OSIterator.h>
 #include <OSString.h>
 #include <SimBlockDevice.h>
 #include <SimVolume.h>
 
-#include <charconv>
 #include <cstdio>
 #include <set>
 
@@ -66,7 +67,7 @@ public:
             return true;
         }
         T parsed = 0;
-        if (!parseNumber(*given, &parsed)) {
+        if (!TextFields::parseNumber(*given, &parsed)) {
             m_bad = name;
             return false;
         }
@@ -110,21 +111,6 @@ public:
 
     void setBad(const std::string &name) { m_bad = name; }
 
-    template <typename T> static bool parseNumber(const std::string &text, T *value)
-    {
-        int base = 10;
-        const char *begin = text.data();
-        const char *end = text.data() + text.size();
-        if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-            base = 16;
-            begin += 2;
-        }
-        if (begin == end || *begin == '-' || *begin == '+')
-            return false;
-        const auto [stop, error] = std::from_chars(begin, end, *value, base);
-        return error == std::errc() && stop == end;
-    }
-
 private:
     std::map<std::string, std::string> m_values;
     std::set<std::string> m_used;
@@ -147,7 +133,7 @@ bool readSize(Fields &fields, uint64_t *size)
         }
     }
     uint64_t value = 0;
-    if (!Fields::parseNumber(digits, &value) || value == 0 || value > MaxDiskBytes / unit) {
+    if (!TextFields::parseNumber(digits, &value) || value == 0 || value > MaxDiskBytes / unit) {
         fields.setBad("size");
         return false;
     }
@@ -252,19 +238,6 @@ std::string stringProperty(IORegistryEntry *entry, const char *key)
     return text;
 }
 
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            return lines;
-        start = end + 1;
-    }
-}
-
 } // namespace
 
 SimControl::SimControl(Settle settle) : m_settle(std::move(settle)) {}
@@ -299,7 +272,7 @@ std::string SimControl::usage()
 
 std::string SimControl::handle(const std::string &request)
 {
-    return run(splitLines(request));
+    return run(TextFields::split(request, '\n'));
 }
 
 std::string SimControl::run(const std::vector<std::string> &args)
