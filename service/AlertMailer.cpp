@@ -148,6 +148,14 @@ std::string AlertMailer::body(const DeviceRecord &device, const std::string &whe
     return text;
 }
 
+std::string AlertMailer::computerName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    return host[0] ? host : "this computer";
+}
+
 bool AlertMailer::unauthorizedDeviceConnected(const DeviceRecord &device, const std::string &when,
                                               const std::string &user)
 {
@@ -158,10 +166,7 @@ bool AlertMailer::unauthorizedDeviceConnected(const DeviceRecord &device, const 
         log("alert mail not sent: no recipient is set");
         return false;
     }
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        host[0] = '\0';
-    mail.body = body(device, when, user, host[0] ? host : "this computer");
+    mail.body = body(device, when, user, computerName());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(mail));

@@ -58,6 +58,8 @@ public:
     static bool readSettings(ServiceStore &store, AlertMail *mail);
     static std::string body(const DeviceRecord &device, const std::string &when,
                             const std::string &user, const std::string &computer);
+    // This computer's host name as the mails name it; "this computer" when there is none.
+    static std::string computerName();
 
 private:
     void run();

@@ -1,7 +1,5 @@
 #include "TestMail.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
 
@@ -48,11 +46,8 @@ std::string TestMail::request()
     AlertMail mail;
     if (!AlertMailer::readSettings(m_store, &mail))
         return AlertsOffReply;
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        host[0] = '\0';
     mail.subject = Subject;
-    mail.body = body(host[0] ? host : "this computer");
+    mail.body = body(AlertMailer::computerName());
 
     std::unique_lock<std::mutex> lock(m_state->mutex);
     if (m_state->running)
