@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+void bindPart(SqliteDatabase::Statement &statement, int index, const LogOrder::KeyPart &part)
+{
+    if (const auto *text = std::get_if<std::string>(&part))
+        statement.bindText(index, *text);
+    else
+        statement.bind(index, std::get<int64_t>(part));
+}
+
+} // namespace
+
 LogPositionIndex::LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing)
     : m_db(db), m_order(order), m_spacing(spacing < 1 ? 1 : spacing)
 {
@@ -76,15 +88,9 @@ void LogPositionIndex::ensureBuilt()
     std::vector<Checkpoint> checkpoints;
     // Hop from checkpoint to checkpoint: SQLite skips the entries in between itself.
     for (int64_t position = 0;; position += m_spacing) {
-        // A copy: the visitor below grows the vector the key would point into.
+        // A copy: the vector the key would point into grows.
         const LogOrder::Key from = checkpoints.empty() ? LogOrder::Key() : checkpoints.back().key;
-        bool found = false;
-        scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
-             [&](SqliteDatabase::Statement &row) {
-                 checkpoints.push_back({readKey(row), position});
-                 found = true;
-             });
-        if (!found)
+        if (!addCheckpoint(from, position, &checkpoints))
             break;
     }
     int64_t total = 0;
@@ -97,6 +103,18 @@ void LogPositionIndex::ensureBuilt()
     m_checkpoints = std::move(checkpoints);
     m_total = total;
     m_built = true;
+}
+
+bool LogPositionIndex::addCheckpoint(const LogOrder::Key &from, int64_t position,
+                                     std::vector<Checkpoint> *checkpoints)
+{
+    bool found = false;
+    scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
+         [&](SqliteDatabase::Statement &row) {
+             checkpoints->push_back({readKey(row), position});
+             found = true;
+         });
+    return found;
 }
 
 int64_t LogPositionIndex::gapSize(size_t gap) const
@@ -118,13 +136,7 @@ bool LogPositionIndex::splitGap(size_t gap)
     LogOrder::Key from = gap == 0 ? LogOrder::Key() : m_checkpoints[gap - 1].key;
     for (int64_t position = gap == 0 ? 0 : lower + m_spacing; position <= lower + size;
          position += m_spacing) {
-        bool found = false;
-        scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
-             [&](SqliteDatabase::Statement &row) {
-                 added.push_back({readKey(row), position});
-                 found = true;
-             });
-        if (!found)
+        if (!addCheckpoint(from, position, &added))
             break;
         from = added.back().key;
     }
@@ -191,17 +203,10 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
             m_checkpoints.begin());
     } while (splitGap(gap));
 
-    const auto bindValue = [](SqliteDatabase::Statement &s, int index,
-                              const LogOrder::KeyPart &part) {
-        if (const auto *text = std::get_if<std::string>(&part))
-            s.bindText(index, *text);
-        else
-            s.bind(index, std::get<int64_t>(part));
-    };
     // Every entry counted below lies in the gap, so each count is a short walk.
     if (gap == 0) {
         auto &count = m_db.statement(m_countBelow);
-        bindValue(count, 1, value);
+        bindPart(count, 1, value);
         count.step();
         const int64_t n = count.int64(0);
         count.reset();
@@ -209,14 +214,14 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
     }
     const Checkpoint &checkpoint = m_checkpoints[gap - 1];
     auto &same = m_db.statement(m_countSameAfter);
-    bindValue(same, 1, checkpoint.key.front());
+    bindPart(same, 1, checkpoint.key.front());
     same.bind(2, std::get<int64_t>(checkpoint.key.back()));
     same.step();
     const int64_t sameAfter = same.int64(0);
     same.reset();
     auto &between = m_db.statement(m_countBetween);
-    bindValue(between, 1, checkpoint.key.front());
-    bindValue(between, 2, value);
+    bindPart(between, 1, checkpoint.key.front());
+    bindPart(between, 2, value);
     between.step();
     const int64_t inBetween = between.int64(0);
     between.reset();
@@ -252,13 +257,8 @@ void LogPositionIndex::removed(const LogOrder::Key &key)
 void LogPositionIndex::bindKey(SqliteDatabase::Statement &statement, const LogOrder::Key &key,
                                size_t parts) const
 {
-    for (size_t i = 0; i < parts; ++i) {
-        const int index = static_cast<int>(i) + 1;
-        if (const auto *text = std::get_if<std::string>(&key[i]))
-            statement.bindText(index, *text);
-        else
-            statement.bind(index, std::get<int64_t>(key[i]));
-    }
+    for (size_t i = 0; i < parts; ++i)
+        bindPart(statement, static_cast<int>(i) + 1, key[i]);
 }
 
 LogOrder::Key LogPositionIndex::readKey(SqliteDatabase::Statement &row) const

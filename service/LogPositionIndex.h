@@ -52,6 +52,11 @@ private:
     using Visitor = std::function<void(SqliteDatabase::Statement &row)>;
 
     void ensureBuilt();
+    // Appends the entry spacing entries after from (the first entry when from is empty) as
+    // the checkpoint at position; false when there is none. from must not point into
+    // checkpoints.
+    bool addCheckpoint(const LogOrder::Key &from, int64_t position,
+                       std::vector<Checkpoint> *checkpoints);
     // Gap g: the entries strictly between checkpoint g-1 (or the start) and checkpoint g
     // (or the end).
     int64_t gapSize(size_t gap) const;
