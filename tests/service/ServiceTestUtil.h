@@ -30,6 +30,12 @@ std::string uniqueSocketPath(const std::string &tag);
 bool exchange(const std::string &path, const std::string &request, std::string *reply,
               int timeoutMs = 5000);
 
+// Whether text holds part.
+inline bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 // Every row of every table, in a stable order.
 std::string dumpDatabase(const std::string &dbPath);
 

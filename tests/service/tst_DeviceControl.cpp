@@ -21,6 +21,7 @@
 #include <regex>
 #include <thread>
 
+using ServiceTestUtil::contains;
 using ServiceTestUtil::TempDir;
 using ServiceTestUtil::uniqueSocketPath;
 
@@ -30,11 +31,6 @@ const std::string ClassDeny = "1\t0\t0\t\t0\t0\t\t1\n";
 const std::string ClassReadOnly = "1\t0\t0\t\t10\t0\t\t1\n";
 const std::string StickAllowed = "1\t1d50\t6a2b\tQX7700A1\t1\t0\t\t1\n";
 const std::string StickReadOnly = "1\t1d50\t6a2b\tQX7700A1\t10\t0\t\t1\n";
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 class DeviceControlTest : public testing::Test
 {

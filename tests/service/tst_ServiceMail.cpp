@@ -18,6 +18,7 @@
 #include <ostream>
 #include <regex>
 
+using ServiceTestUtil::contains;
 using ServiceTestUtil::TempDir;
 using Step = SmtpTestServer::Step;
 
@@ -35,11 +36,6 @@ std::string hostName()
     char name[256] = {};
     gethostname(name, 255);
     return name[0] ? name : "localhost";
-}
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // "Name|mail" per address.
