@@ -13,6 +13,7 @@
 #include <OSString.h>
 #include <UserClientApi.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,11 +31,9 @@ std::string errorText(const char *what, IOReturn result)
     return std::string(what) + " (" + code + ")";
 }
 
-} // namespace
-
-namespace {
 bool extensionLoaded = false;
-}
+
+} // namespace
 
 bool SimulatedKernel::start(std::string *error)
 {
