@@ -94,22 +94,6 @@ bool IORegistryEntry::setProperty(const char *key, const void *bytes, unsigned i
     return setAndRelease(this, key, OSData::withBytes(bytes, length));
 }
 
-void IORegistryEntry::removeProperty(const char *key)
-{
-    if (!m_private)
-        return;
-    std::lock_guard<std::mutex> lock(m_private->mutex);
-    m_private->properties->removeObject(key);
-}
-
-OSDictionary *IORegistryEntry::dictionaryWithProperties() const
-{
-    if (!m_private)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(m_private->mutex);
-    return OSDictionary::withDictionary(m_private->properties);
-}
-
 IOReturn IORegistryEntry::setProperties(OSObject *)
 {
     return kIOReturnUnsupported;

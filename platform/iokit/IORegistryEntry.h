@@ -21,9 +21,6 @@ class IORegistryEntry : public OSObject
     bool setProperty(const char *key, bool value);
     bool setProperty(const char *key, unsigned long long value, unsigned int numberOfBits);
     bool setProperty(const char *key, const void *bytes, unsigned int length);
-    void removeProperty(const char *key);
-    // A copy of the property table, retained for the caller.
-    OSDictionary *dictionaryWithProperties() const;
 
     // Properties set from outside (user space); the default refuses them.
     virtual IOReturn setProperties(OSObject *properties);

@@ -438,14 +438,6 @@ OSIterator *IOService::getClientIterator() const
     return iteratorOver(m_service->clients);
 }
 
-OSIterator *IOService::getProviderIterator() const
-{
-    if (!m_service)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(registryMutex());
-    return iteratorOver(m_service->providers);
-}
-
 void IOService::registerService(IOOptionBits)
 {
     if (!m_service)
@@ -841,27 +833,6 @@ IOReturn IOService::message(UInt32, IOService *, void *)
     return kIOReturnUnsupported;
 }
 
-IOReturn IOService::messageClient(UInt32 type, IOService *client, void *argument)
-{
-    return client ? client->message(type, this, argument) : kIOReturnBadArgument;
-}
-
-void IOService::messageClients(UInt32 type, void *argument)
-{
-    std::vector<IOService *> clients;
-    {
-        std::lock_guard<std::mutex> lock(registryMutex());
-        for (IOService *client : m_service->clients) {
-            client->retain();
-            clients.push_back(client);
-        }
-    }
-    for (IOService *client : clients) {
-        client->message(type, this, argument);
-        client->release();
-    }
-}
-
 IOReturn IOService::newUserClient(task_t owningTask, void *securityID, UInt32 type,
                                   OSDictionary *properties, IOUserClient **handler)
 {
@@ -903,11 +874,6 @@ IOReturn IOService::newUserClient(task_t owningTask, void *securityID, UInt32 ty
 IOService *IOService::getServiceRoot()
 {
     return globals().root;
-}
-
-IOService *IOService::getResourceService()
-{
-    return globals().resources;
 }
 
 void IOService::free()

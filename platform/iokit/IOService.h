@@ -41,9 +41,8 @@ class IOService : public IORegistryEntry
     virtual void detach(IOService *provider);
     virtual IOService *getProvider() const;
     IOService *getClient() const;
-    // Snapshots, retained for the caller.
+    // A snapshot, retained for the caller.
     OSIterator *getClientIterator() const;
-    OSIterator *getProviderIterator() const;
 
     // Publication and lookup.
     virtual void registerService(IOOptionBits options = 0);
@@ -93,8 +92,6 @@ class IOService : public IORegistryEntry
 
     // Messages from a provider to its clients.
     virtual IOReturn message(UInt32 type, IOService *provider, void *argument = nullptr);
-    IOReturn messageClient(UInt32 type, IOService *client, void *argument = nullptr);
-    void messageClients(UInt32 type, void *argument = nullptr);
 
     // A user client of the class named by the "IOUserClientClass" property, initialised with
     // the task, attached and started; retained for the caller in *handler.
@@ -102,7 +99,6 @@ class IOService : public IORegistryEntry
                                    OSDictionary *properties, IOUserClient **handler);
 
     static IOService *getServiceRoot();
-    static IOService *getResourceService();
 
     struct Private; // the registry's bookkeeping, opaque to drivers
 

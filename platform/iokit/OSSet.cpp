@@ -71,11 +71,6 @@ bool OSSet::containsObject(const OSObject *object) const
     return object && m_storage && m_storage->members.count(object) != 0;
 }
 
-OSObject *OSSet::getAnyObject() const
-{
-    return getCount() ? m_storage->order.front() : nullptr;
-}
-
 void OSSet::flushCollection()
 {
     if (!m_storage)

@@ -17,8 +17,6 @@ class OSSet : public OSCollection
     bool setObject(const OSObject *object);
     void removeObject(const OSObject *object);
     bool containsObject(const OSObject *object) const;
-    bool member(const OSObject *object) const { return containsObject(object); }
-    OSObject *getAnyObject() const;
     void flushCollection();
 
     unsigned int getCount() const override;
