@@ -174,19 +174,10 @@ void runMatching(IOService *provider)
             for (OSDictionary *personality : personalities) {
                 if (category != categoryOf(personality))
                     continue;
-                const char *providerClass = stringValue(personality, "IOProviderClass");
-                if (!providerClass || !provider->metaCast(providerClass))
-                    continue;
-                OSDictionary *passive = OSDictionary::withCapacity(2);
-                if (!passive)
-                    continue;
-                if (OSObject *name = personality->getObject("IONameMatch"))
-                    passive->setObject("IONameMatch", name);
-                if (OSObject *props = personality->getObject("IOPropertyMatch"))
-                    passive->setObject("IOPropertyMatch", props);
-                const bool matches = provider->matchesDictionary(passive);
-                passive->release();
-                if (matches)
+                // A personality is itself a matching dictionary: provider class, name and
+                // properties.
+                if (stringValue(personality, "IOProviderClass") &&
+                    provider->matchesDictionary(personality))
                     candidates.push_back(personality);
             }
             std::stable_sort(candidates.begin(), candidates.end(),
@@ -472,37 +463,40 @@ OSDictionary *tableOrNew(OSDictionary *table)
     }
     return OSDictionary::withCapacity(2);
 }
+
+// The table (or a new one) with `text` under `key`, retained for the caller; null on failure.
+OSDictionary *matchingWithString(const char *key, const char *text, OSDictionary *table)
+{
+    OSDictionary *matching = tableOrNew(table);
+    OSString *string = text ? OSString::withCString(text) : nullptr;
+    const bool done = matching && string && matching->setObject(key, string);
+    if (string)
+        string->release();
+    if (!done && matching) {
+        matching->release();
+        matching = nullptr;
+    }
+    return matching;
+}
 } // namespace
 
 OSDictionary *IOService::serviceMatching(const char *className, OSDictionary *table)
 {
-    OSDictionary *matching = tableOrNew(table);
-    OSString *name = className ? OSString::withCString(className) : nullptr;
-    if (!matching || !name || !matching->setObject("IOProviderClass", name)) {
-        if (matching)
-            matching->release();
-        if (name)
-            name->release();
-        return nullptr;
-    }
-    name->release();
-    return matching;
+    return matchingWithString("IOProviderClass", className, table);
 }
 
 OSDictionary *IOService::nameMatching(const char *serviceName, OSDictionary *table)
 {
-    OSDictionary *matching = tableOrNew(table);
-    OSString *name = serviceName ? OSString::withCString(serviceName) : nullptr;
-    if (!matching || !name || !matching->setObject("IONameMatch", name)) {
-        if (matching)
-            matching->release();
-        if (name)
-            name->release();
-        return nullptr;
-    }
-    name->release();
-    return matching;
+    return matchingWithString("IONameMatch", serviceName, table);
 }
+
+namespace {
+// A registered service that is still active and matches. Registry mutex held.
+bool isLiveMatch(const IOService *service, const OSDictionary *matching)
+{
+    return !Access::of(service).inactive && service->matchesDictionary(matching);
+}
+} // namespace
 
 OSDictionary *IOService::propertyMatching(const OSSymbol *key, const OSObject *value,
                                           OSDictionary *table)
@@ -566,24 +560,18 @@ IOService *IOService::waitForMatchingService(OSDictionary *matching, UInt64 time
     iokitsim::detail::recordRequestedWait(timeout);
     const auto deadline = iokitsim::detail::deadlineAfter(timeout);
     std::unique_lock<std::mutex> lock(registryMutex());
-    for (;;) {
+    for (bool timedOut = false;;) {
+        // After the timeout, one last look: a registration may have come with it.
         for (IOService *service : globals().registered) {
-            if (!service->m_service->inactive && service->matchesDictionary(matching)) {
+            if (isLiveMatch(service, matching)) {
                 service->retain();
                 return service;
             }
         }
-        if (timeout == 0 ||
-            registryChanged().wait_until(lock, deadline) == std::cv_status::timeout) {
-            // One last look: a registration may have come with the timeout.
-            for (IOService *service : globals().registered) {
-                if (!service->m_service->inactive && service->matchesDictionary(matching)) {
-                    service->retain();
-                    return service;
-                }
-            }
+        if (timedOut)
             return nullptr;
-        }
+        timedOut =
+            timeout == 0 || registryChanged().wait_until(lock, deadline) == std::cv_status::timeout;
     }
 }
 
@@ -594,7 +582,7 @@ OSIterator *IOService::getMatchingServices(OSDictionary *matching)
     std::vector<IOService *> found;
     std::lock_guard<std::mutex> lock(registryMutex());
     for (IOService *service : globals().registered) {
-        if (!service->m_service->inactive && service->matchesDictionary(matching))
+        if (isLiveMatch(service, matching))
             found.push_back(service);
     }
     return iteratorOver(found);
