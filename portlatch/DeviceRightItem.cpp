@@ -2,7 +2,6 @@
 
 #include "MacKernelUtil.h"
 
-#include <stdio.h>
 #include <string.h>
 
 KSIM_DEFINE_CLASS(com_tarnix_driver_DeviceRightItem, OSString)
@@ -47,24 +46,18 @@ bool com_tarnix_driver_DeviceRightItem::init(DeviceType type, unsigned int vendo
                                              unsigned int productId, const char *serial,
                                              DeviceRight right)
 {
-    static const char format[] = "%x\t%x\t%x\t%s\t%x";
     if (!serial)
         serial = "";
-    char text[90] = {0};
-    const int length = snprintf(text, sizeof text, format, static_cast<unsigned int>(type),
-                                vendorId, productId, serial, static_cast<unsigned int>(right));
-    if (length < 0)
+    char buffer[90] = {0};
+    size_t heapSize;
+    char *text = orv_format(buffer, sizeof buffer, &heapSize, "%x\t%x\t%x\t%s\t%x",
+                            static_cast<unsigned int>(type), vendorId, productId, serial,
+                            static_cast<unsigned int>(right));
+    if (!text)
         return false;
-    if (length < static_cast<int>(sizeof text))
-        return initWithCString(text);
-    const size_t size = static_cast<size_t>(length) + 1;
-    char *heap = static_cast<char *>(kernelAlloc(size));
-    if (!heap)
-        return false;
-    snprintf(heap, size, format, static_cast<unsigned int>(type), vendorId, productId, serial,
-             static_cast<unsigned int>(right));
-    const bool done = initWithCString(heap);
-    kernelFree(heap, size);
+    const bool done = initWithCString(text);
+    if (heapSize)
+        kernelFree(text, heapSize);
     return done;
 }
 

@@ -1,6 +1,10 @@
 #include "MacKernelUtil.h"
 
+#include <IOKitTypes.h>
+
 #include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 char *orv_strrchr(const char *text, int c)
@@ -132,4 +136,26 @@ unsigned long orv_strtoul16(const char *text, const char **end)
     if (overflow)
         return ULONG_MAX;
     return negative ? -value : value;
+}
+
+char *orv_format(char *buffer, size_t size, size_t *heapSize, const char *format, ...)
+{
+    *heapSize = 0;
+    va_list args;
+    va_start(args, format);
+    const int length = vsnprintf(buffer, size, format, args);
+    va_end(args);
+    if (length < 0)
+        return nullptr;
+    if (static_cast<size_t>(length) < size)
+        return buffer;
+    const size_t needed = static_cast<size_t>(length) + 1;
+    char *heap = static_cast<char *>(kernelAlloc(needed));
+    if (!heap)
+        return nullptr;
+    va_start(args, format);
+    vsnprintf(heap, needed, format, args);
+    va_end(args);
+    *heapSize = needed;
+    return heap;
 }

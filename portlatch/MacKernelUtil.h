@@ -26,6 +26,12 @@ int orv_is_witeable_cd_dvd_media(const char *type);
 unsigned long orv_strtoul16(const char *text, const char **end);
 // The value of each hexadecimal digit character, -1 for every other character.
 extern const signed char *const orv_hex_values;
+// Formats as snprintf does into `buffer` (`size` bytes) when the text fits; otherwise into a
+// kernel heap buffer of exactly the needed size, which the caller frees with
+// kernelFree(text, *heapSize). *heapSize is 0 when `buffer` holds the text. Null when the
+// formatting fails or the heap buffer cannot be had.
+char *orv_format(char *buffer, size_t size, size_t *heapSize, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
 
 #ifdef __cplusplus
 }

@@ -657,30 +657,18 @@ OSString *com_tarnix_driver_ORVStorageFilter::getDeviceDataString()
         m_deviceDataString->retain();
         return m_deviceDataString;
     }
-    static const char format[] = "%x\t%x\t%x\t%s\t%s\t%s\t%x";
     const DeviceInfo &info = m_deviceInfo;
-    char text[128] = {0};
-    const int length = snprintf(text, sizeof text, format,
-                                static_cast<unsigned int>(info.getDeviceType()), info.getVendorId(),
-                                info.getProductId(), info.getSerialNumber(), info.getVendorName(),
-                                info.getProductName(), static_cast<unsigned int>(m_currentRight));
-    if (length < 0)
+    char buffer[128] = {0};
+    size_t heapSize;
+    char *text = orv_format(buffer, sizeof buffer, &heapSize, "%x\t%x\t%x\t%s\t%s\t%s\t%x",
+                            static_cast<unsigned int>(info.getDeviceType()), info.getVendorId(),
+                            info.getProductId(), info.getSerialNumber(), info.getVendorName(),
+                            info.getProductName(), static_cast<unsigned int>(m_currentRight));
+    if (!text)
         return nullptr;
-    OSString *string;
-    if (length < static_cast<int>(sizeof text)) {
-        string = OSString::withCString(text);
-    } else {
-        const size_t size = static_cast<size_t>(length) + 1;
-        char *heap = static_cast<char *>(kernelAlloc(size));
-        if (!heap)
-            return nullptr;
-        snprintf(heap, size, format, static_cast<unsigned int>(info.getDeviceType()),
-                 info.getVendorId(), info.getProductId(), info.getSerialNumber(),
-                 info.getVendorName(), info.getProductName(),
-                 static_cast<unsigned int>(m_currentRight));
-        string = OSString::withCString(heap);
-        kernelFree(heap, size);
-    }
+    OSString *string = OSString::withCString(text);
+    if (heapSize)
+        kernelFree(text, heapSize);
     if (!string)
         return nullptr;
     m_deviceDataString = string; // the filter's own reference
