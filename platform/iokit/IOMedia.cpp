@@ -71,16 +71,25 @@ IOStorage *IOMedia::providerStorage() const
     return ioCast<IOStorage>(getProvider());
 }
 
+IOReturn IOMedia::checkRequest(IOStorage *provider, UInt64 byteStart,
+                               IOMemoryDescriptor *buffer) const
+{
+    if (!buffer)
+        return kIOReturnBadArgument;
+    if (!provider || isInactive())
+        return kIOReturnNotAttached;
+    if (byteStart > m_size || buffer->getLength() > m_size - byteStart)
+        return kIOReturnBadArgument;
+    return kIOReturnSuccess;
+}
+
 void IOMedia::read(IOService *, UInt64 byteStart, IOMemoryDescriptor *buffer,
                    IOStorageAttributes *attributes, IOStorageCompletion *completion)
 {
     IOStorage *provider = providerStorage();
-    if (!buffer || !provider || isInactive()) {
-        complete(completion, buffer ? kIOReturnNotAttached : kIOReturnBadArgument, 0);
-        return;
-    }
-    if (byteStart > m_size || buffer->getLength() > m_size - byteStart) {
-        complete(completion, kIOReturnBadArgument, 0);
+    const IOReturn status = checkRequest(provider, byteStart, buffer);
+    if (status != kIOReturnSuccess) {
+        complete(completion, status, 0);
         return;
     }
     provider->read(this, m_base + byteStart, buffer, attributes, completion);
@@ -94,12 +103,9 @@ void IOMedia::write(IOService *, UInt64 byteStart, IOMemoryDescriptor *buffer,
         return;
     }
     IOStorage *provider = providerStorage();
-    if (!buffer || !provider || isInactive()) {
-        complete(completion, buffer ? kIOReturnNotAttached : kIOReturnBadArgument, 0);
-        return;
-    }
-    if (byteStart > m_size || buffer->getLength() > m_size - byteStart) {
-        complete(completion, kIOReturnBadArgument, 0);
+    const IOReturn status = checkRequest(provider, byteStart, buffer);
+    if (status != kIOReturnSuccess) {
+        complete(completion, status, 0);
         return;
     }
     provider->write(this, m_base + byteStart, buffer, attributes, completion);

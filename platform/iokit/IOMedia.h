@@ -52,6 +52,9 @@ protected:
 
 private:
     IOStorage *providerStorage() const;
+    // Whether a request for the buffer at byteStart may go to the provider: kIOReturnSuccess,
+    // or the status it completes with.
+    IOReturn checkRequest(IOStorage *provider, UInt64 byteStart, IOMemoryDescriptor *buffer) const;
     struct Openers;
     Openers *m_openers = nullptr;
     UInt64 m_base = 0;
