@@ -23,7 +23,22 @@ struct SimPartitionScheme::State
     std::vector<IOMedia *> partitions;
     // Guarded by the arbitration lock.
     std::vector<std::pair<IOService *, IOStorageAccess>> openers;
-    bool providerWritable = false;
+
+    void forget(IOService *client)
+    {
+        openers.erase(std::remove_if(openers.begin(), openers.end(),
+                                     [client](const auto &entry) { return entry.first == client; }),
+                      openers.end());
+    }
+
+    // The scheme itself keeps reading access; writing is added while a partition writes.
+    IOStorageAccess providerAccess() const
+    {
+        const bool anyWriter = std::any_of(openers.begin(), openers.end(), [](const auto &entry) {
+            return entry.second == kIOStorageAccessReaderWriter;
+        });
+        return anyWriter ? kIOStorageAccessReaderWriter : kIOStorageAccessReader;
+    }
 };
 
 namespace {
@@ -48,7 +63,6 @@ bool SimPartitionScheme::start(IOService *provider)
         return false;
     if (!m_state)
         m_state = new State;
-    m_state->providerWritable = medium->isWritable();
     if (!medium->open(this, 0, kIOStorageAccessReader))
         return false;
     const UInt64 blockSize =
@@ -147,17 +161,9 @@ bool SimPartitionScheme::handleOpen(IOService *client, IOOptionBits options, voi
         mine->second = wanted;
     else
         openers.emplace_back(client, wanted);
-    // The scheme itself keeps reading access; writing is added while a partition writes.
-    const bool anyWriter = std::any_of(openers.begin(), openers.end(), [](const auto &entry) {
-        return entry.second == kIOStorageAccessReaderWriter;
-    });
     IOMedia *medium = mediumOf(getProvider());
-    if (!medium ||
-        !medium->open(this, options,
-                      anyWriter ? kIOStorageAccessReaderWriter : kIOStorageAccessReader)) {
-        openers.erase(std::remove_if(openers.begin(), openers.end(),
-                                     [client](const auto &entry) { return entry.first == client; }),
-                      openers.end());
+    if (!medium || !medium->open(this, options, m_state->providerAccess())) {
+        m_state->forget(client);
         return false;
     }
     return true;
@@ -167,16 +173,9 @@ void SimPartitionScheme::handleClose(IOService *client, IOOptionBits options)
 {
     if (!m_state)
         return;
-    auto &openers = m_state->openers;
-    openers.erase(std::remove_if(openers.begin(), openers.end(),
-                                 [client](const auto &entry) { return entry.first == client; }),
-                  openers.end());
-    const bool anyWriter = std::any_of(openers.begin(), openers.end(), [](const auto &entry) {
-        return entry.second == kIOStorageAccessReaderWriter;
-    });
+    m_state->forget(client);
     if (IOMedia *medium = mediumOf(getProvider()))
-        medium->open(this, options,
-                     anyWriter ? kIOStorageAccessReaderWriter : kIOStorageAccessReader);
+        medium->open(this, options, m_state->providerAccess());
 }
 
 bool SimPartitionScheme::handleIsOpen(const IOService *client) const
