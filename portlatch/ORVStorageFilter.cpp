@@ -3,7 +3,6 @@
 #include "MacKernelUtil.h"
 #include "ORVDeviceRights.h"
 
-#include <DeviceNubs.h>
 #include <IOBlockStorageDriver.h>
 #include <IOMedia.h>
 #include <OSData.h>

@@ -20,6 +20,20 @@ struct IORegistryEntry::Private
     // Names and locations replaced while published: pointers handed out by getName() and
     // getLocation() stay valid for the entry's life.
     std::vector<OSString *> retired;
+
+    // Puts a copy of `text` in `slot`, retiring what was there.
+    void replace(OSString *&slot, const char *text)
+    {
+        if (!text)
+            return;
+        OSString *string = OSString::withCString(text);
+        if (!string)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (slot)
+            retired.push_back(slot);
+        slot = string;
+    }
 };
 
 bool IORegistryEntry::init(OSDictionary *dictionary)
@@ -119,15 +133,8 @@ bool IORegistryEntry::hasName() const
 
 void IORegistryEntry::setName(const char *name)
 {
-    if (!m_private || !name)
-        return;
-    OSString *string = OSString::withCString(name);
-    if (!string)
-        return;
-    std::lock_guard<std::mutex> lock(m_private->mutex);
-    if (m_private->name)
-        m_private->retired.push_back(m_private->name);
-    m_private->name = string;
+    if (m_private)
+        m_private->replace(m_private->name, name);
 }
 
 const char *IORegistryEntry::getLocation() const
@@ -140,15 +147,8 @@ const char *IORegistryEntry::getLocation() const
 
 void IORegistryEntry::setLocation(const char *location)
 {
-    if (!m_private || !location)
-        return;
-    OSString *string = OSString::withCString(location);
-    if (!string)
-        return;
-    std::lock_guard<std::mutex> lock(m_private->mutex);
-    if (m_private->location)
-        m_private->retired.push_back(m_private->location);
-    m_private->location = string;
+    if (m_private)
+        m_private->replace(m_private->location, location);
 }
 
 void IORegistryEntry::free()
