@@ -3,7 +3,6 @@
 
 #include "LanguageList.h"
 #include "OrvConstants.h"
-#include "OrvVelmoApplication.h"
 #include "OsHelpers.h"
 #include "PasswordStore.h"
 #include "ServiceClient.h"
@@ -58,9 +57,7 @@ void ComputerSettingsPage::initialize()
 
     fillLanguages();
 
-    QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();
-    if (code.isEmpty())
-        code = LANGUAGE_EN;
+    const QString code = LanguageList::storedCode();
     qDebug() << "ComputerSettingsPage::initialize() language: " << code;
     const int index = languageIndex(code);
     ui->languageComboBox->setCurrentIndex(index);
@@ -241,13 +238,7 @@ void ComputerSettingsPage::changeLanguage(int languageIndex)
 {
     const QString name = ui->languageComboBox->itemData(languageIndex).toString();
     qDebug() << "Language of item: " << languageIndex << "is: " << name;
-    const QString code = gApplication ? gApplication->languageCodeForName(name) : LANGUAGE_EN;
-    if (gApplication)
-        gApplication->setLanguage(code);
-    ServiceSettings().setValue(SETTING_LANGUAGE, code);
-    adjustLanguageSpacer(code);
-    ServiceClient(L"notifier")
-        .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));
+    adjustLanguageSpacer(LanguageList::apply(name));
     emit widgetShown(tr("General Settings"));
     emit languageChanged();
 }

@@ -2,10 +2,6 @@
 #include "ui_LanguageChooserDialog.h"
 
 #include "LanguageList.h"
-#include "OrvConstants.h"
-#include "OrvVelmoApplication.h"
-#include "ServiceClient.h"
-#include "ServiceSettings.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -46,10 +42,7 @@ int LanguageChooserDialog::languageIndex(const QString &code)
 
 void LanguageChooserDialog::selectStoredLanguage()
 {
-    QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();
-    if (code.isEmpty())
-        code = LANGUAGE_EN;
-    const int index = languageIndex(code);
+    const int index = languageIndex(LanguageList::storedCode());
     ui->languageComboBox->setCurrentIndex(index);
     // The stored language is applied, stored and announced again as the dialog opens.
     changeLanguage(index);
@@ -59,10 +52,5 @@ void LanguageChooserDialog::changeLanguage(int index)
 {
     const QString name = ui->languageComboBox->itemData(index).toString();
     qDebug() << "change language: " << name;
-    const QString code = gApplication ? gApplication->languageCodeForName(name) : LANGUAGE_EN;
-    if (gApplication)
-        gApplication->setLanguage(code);
-    ServiceSettings().setValue(SETTING_LANGUAGE, code);
-    ServiceClient(L"notifier")
-        .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));
+    LanguageList::apply(name);
 }

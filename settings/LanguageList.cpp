@@ -2,6 +2,8 @@
 
 #include "OrvConstants.h"
 #include "OrvVelmoApplication.h"
+#include "ServiceClient.h"
+#include "ServiceSettings.h"
 
 #include <QComboBox>
 #include <QTranslator>
@@ -40,6 +42,23 @@ void fill(QComboBox *combo)
         const QString name = displayName(code);
         combo->addItem(name, name);
     }
+}
+
+QString storedCode()
+{
+    const QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();
+    return code.isEmpty() ? LANGUAGE_EN : code;
+}
+
+QString apply(const QString &name)
+{
+    const QString code = gApplication ? gApplication->languageCodeForName(name) : LANGUAGE_EN;
+    if (gApplication)
+        gApplication->setLanguage(code);
+    ServiceSettings().setValue(SETTING_LANGUAGE, code);
+    ServiceClient(L"notifier")
+        .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));
+    return code;
 }
 
 } // namespace LanguageList

@@ -22,4 +22,11 @@ int indexOf(const QString &code);
 // Appends one item per code, in order, with the display name as text and as user data.
 void fill(QComboBox *combo);
 
+// The code stored as the setting "language"; "en" when there is none or it is empty.
+QString storedCode();
+
+// Switches the application to the language of that display name, stores its code as the
+// setting "language" and tells the notifier; returns the code ("en" without an application).
+QString apply(const QString &name);
+
 } // namespace LanguageList
