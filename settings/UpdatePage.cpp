@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -154,11 +155,9 @@ void UpdatePage::checkForUpdate()
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
     }
-    if (versionReply) {
-        QNetworkReply *previous = versionReply;
-        versionReply = nullptr;
-        delete previous;
-    }
+    // Forgotten before it goes, so that an end it reports while being deleted is not taken
+    // for this check's.
+    delete std::exchange(versionReply, nullptr);
     versionReply = manager->get(plainRequest(m_versionFileUrl));
 }
 
@@ -242,11 +241,7 @@ void UpdatePage::downloadFile()
     qDebug() << "UpdatePage::downloadFile: start download.";
     const QString address = m_downloadUrlPattern.arg(QStringLiteral("32"));
     qDebug().nospace() << "Download link is: " << address;
-    if (downloadReply) {
-        QNetworkReply *previous = downloadReply;
-        downloadReply = nullptr;
-        delete previous;
-    }
+    delete std::exchange(downloadReply, nullptr);
     downloadReply = manager->get(plainRequest(address));
     connect(downloadReply, &QNetworkReply::downloadProgress, this,
             &UpdatePage::updateDownloadProgress);
