@@ -17,6 +17,12 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor DarkGreen(0, 128, 0);
 
+// The stored notifier switch: 1 (the default) runs the notifier, 0 stops it.
+uint trayMode()
+{
+    return ServiceSettings().value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1)).toUInt();
+}
+
 } // namespace
 
 const char *const ComputerSettingsPage::LanguageNameSource = QT_TR_NOOP("English");
@@ -261,8 +267,7 @@ void ComputerSettingsPage::adjustLanguageSpacer(const QString &code)
 
 void ComputerSettingsPage::updateNotifierStatus()
 {
-    const uint mode =
-        ServiceSettings().value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1)).toUInt();
+    const uint mode = trayMode();
     if (mode != 0) {
         ui->notifierStatusLabel->setText(tr("Started"));
         ui->changeNotifierStatusButton->setText(tr("Stop"));
@@ -274,8 +279,7 @@ void ComputerSettingsPage::updateNotifierStatus()
 
 void ComputerSettingsPage::changeNotifierStatus()
 {
-    const uint mode =
-        ServiceSettings().value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1)).toUInt();
+    const uint mode = trayMode();
     qDebug() << "ComputerSettingsPage::changeNotifierStatus mode.tray value is: " << mode;
     if (mode == 0 || mode == 1) {
         const uint next = mode == 1 ? 0 : 1;
