@@ -85,9 +85,7 @@ UpdatePage::UpdatePage(QWidget *parent)
     // Shown for a download only, never by the dialog's own timer.
     progressDialog->reset();
 
-    CodeSignature::PublicKey publisher{};
-    m_publisherKnown = CodeSignature::parseHex(ORV_UPDATE_PUBLISHER_KEY, &publisher);
-    m_publisher = publisher;
+    m_publisherKnown = CodeSignature::parseHex(ORV_UPDATE_PUBLISHER_KEY, &m_publisher);
     m_versionFileUrl = UPDATE_VERSION_FILE_URL;
     m_downloadUrlPattern = UPDATE_DOWNLOAD_URL;
 
