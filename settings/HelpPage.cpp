@@ -21,8 +21,7 @@ HelpPage::HelpPage(QWidget *parent)
     connect(ui->sendEmailPushButton, &QPushButton::clicked, this, &HelpPage::sendEmail);
     connect(ui->openUserManualPushButton, &QPushButton::clicked, this, &HelpPage::openUserManual);
     connect(m_mail, &SupportMail::finished, this, &HelpPage::showMailResult);
-    updateOnlineHelpLink();
-    updateFaqLink();
+    updateLinks();
 }
 
 HelpPage::~HelpPage()
@@ -41,8 +40,7 @@ void HelpPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        updateOnlineHelpLink();
-        updateFaqLink();
+        updateLinks();
     }
 }
 
@@ -96,15 +94,12 @@ void HelpPage::showMailResult(bool sent)
                                        "Please check your e-mail settings."));
 }
 
-void HelpPage::updateOnlineHelpLink()
+// Both addresses are made from settings of the build (the host, the FAQ's product name),
+// which the form cannot hold.
+void HelpPage::updateLinks()
 {
     ui->label_2->setText(QStringLiteral("<a href=\"%1\">").arg(SUPPORT_PAGE_URL.toHtmlEscaped()) +
                          tr("Online Help") + QStringLiteral("</a>"));
-}
-
-// The FAQ's host and product name are settings of the build, which the form cannot hold.
-void HelpPage::updateFaqLink()
-{
     ui->label_3->setText(QStringLiteral("<a href=\"%1\">")
                              .arg(faqUrl().toString(QUrl::FullyEncoded).toHtmlEscaped()) +
                          tr("FAQ") + QStringLiteral("</a>"));

@@ -37,8 +37,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void updateOnlineHelpLink();
-    void updateFaqLink();
+    void updateLinks();
     void showMailResult(bool sent);
 
     Ui::HelpPage *ui;
