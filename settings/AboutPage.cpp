@@ -1,6 +1,7 @@
 #include "AboutPage.h"
 #include "ui_AboutPage.h"
 
+#include "LanguageList.h"
 #include "OrvBuildSettings.h"
 #include "OrvConstants.h"
 #include "ProductWebSite.h"
@@ -28,7 +29,7 @@ AboutPage::~AboutPage()
 
 void AboutPage::openOrvWebSite()
 {
-    QDesktopServices::openUrl(QUrl(ProductWebSite::url(ProductWebSite::currentLanguage())));
+    QDesktopServices::openUrl(QUrl(ProductWebSite::url(LanguageList::currentCode())));
 }
 
 void AboutPage::showEvent(QShowEvent *event)

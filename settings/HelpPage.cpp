@@ -1,9 +1,9 @@
 #include "HelpPage.h"
 #include "ui_HelpPage.h"
 
+#include "LanguageList.h"
 #include "OrvBuildSettings.h"
 #include "OrvConstants.h"
-#include "OrvVelmoApplication.h"
 #include "SupportMail.h"
 
 #include <QCoreApplication>
@@ -74,8 +74,8 @@ QUrl HelpPage::faqUrl()
 void HelpPage::openUserManual()
 {
     qDebug() << "Open User manual!";
-    const QString path = userManualPath(gApplication ? gApplication->language() : LANGUAGE_EN,
-                                        QCoreApplication::applicationDirPath());
+    const QString path =
+        userManualPath(LanguageList::currentCode(), QCoreApplication::applicationDirPath());
     qDebug().nospace() << "Open: " << path;
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

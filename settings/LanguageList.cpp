@@ -44,6 +44,11 @@ void fill(QComboBox *combo)
     }
 }
 
+QString currentCode()
+{
+    return gApplication ? gApplication->language() : LANGUAGE_EN;
+}
+
 QString storedCode()
 {
     const QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();

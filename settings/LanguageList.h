@@ -6,7 +6,8 @@
 class QComboBox;
 
 // The languages the settings application carries, as both language lists show them: "en"
-// first, then the code of every embedded program translation, each under its own name.
+// first, then the code of every embedded program translation, each under its own name. Also
+// the language shown now, the one stored, and the switch to another that both lists make.
 namespace LanguageList {
 
 // The application's language codes; only "en" without an application object.
@@ -21,6 +22,9 @@ int indexOf(const QString &code);
 
 // Appends one item per code, in order, with the display name as text and as user data.
 void fill(QComboBox *combo);
+
+// The language the application shows now ("en" before there is an application).
+QString currentCode();
 
 // The code stored as the setting "language"; "en" when there is none or it is empty.
 QString storedCode();

@@ -1,6 +1,7 @@
 #include "OrvFarlanePage.h"
 #include "ui_OrvFarlanePage.h"
 
+#include "LanguageList.h"
 #include "ProductWebSite.h"
 
 #include <QDebug>
@@ -35,7 +36,7 @@ void OrvFarlanePage::changeEvent(QEvent *event)
 
 void OrvFarlanePage::retranslateUserCreatedStrings()
 {
-    const QString language = ProductWebSite::currentLanguage();
+    const QString language = LanguageList::currentCode();
     const QString webSite = ProductWebSite::url(language);
     const QString networkedEdition = ProductWebSite::networkedEditionUrl(language);
     qDebug().noquote() << "OrvFarlanePage::retranslateUserCreatedStrings web site:" << webSite;

@@ -1,7 +1,6 @@
 #include "ProductWebSite.h"
 
 #include "OrvConstants.h"
-#include "OrvVelmoApplication.h"
 
 #include <QLocale>
 
@@ -27,11 +26,6 @@ QString url(const QString &languageCode)
 QString networkedEditionUrl(const QString &languageCode)
 {
     return NETWORKED_EDITION_URL.arg(domainForLanguage(languageCode));
-}
-
-QString currentLanguage()
-{
-    return gApplication ? gApplication->language() : LANGUAGE_EN;
 }
 
 } // namespace ProductWebSite

@@ -12,7 +12,4 @@ QString domainForLanguage(const QString &languageCode);
 QString url(const QString &languageCode);
 QString networkedEditionUrl(const QString &languageCode);
 
-// The language the application shows now ("en" before there is an application).
-QString currentLanguage();
-
 } // namespace ProductWebSite
