@@ -3,6 +3,7 @@
 #include "LogRecord.h"
 #include "OrvConstants.h"
 #include "ServiceClient.h"
+#include "UsbDevice.h"
 
 #include <QDebug>
 
@@ -160,12 +161,8 @@ QStringList DevicesLogCache::displayTexts(const LogRecord &r)
 
 QString DevicesLogCache::formatNameAndId(const QString &name, quint32 id)
 {
-    if (id == 0)
-        return name.isEmpty() ? QStringLiteral("0000") : name;
-    if (name.isEmpty())
-        return QString::number(id, 16);
-    return name + QStringLiteral(" (") +
-           QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')');
+    // The same text as the Devices page's; the id's bits go through unchanged.
+    return UsbDevice::formatNameAndId(name, static_cast<int>(id));
 }
 
 QString DevicesLogCache::eventTypeName(int code)
