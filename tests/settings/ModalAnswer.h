@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimerEvent>
@@ -11,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-// Answers the next modal dialog of type T from inside its loop: the action runs on the first
-// such dialog that becomes the active modal widget. A dialog still open after a few seconds
+// Answers the next modal dialog of type T, or the next popup menu, from inside its loop: the
+// action runs on the first one that becomes active. A dialog still open after a few seconds
 // is closed, so a test that waits for the wrong dialog fails instead of hanging.
 class ModalAnswer : public QObject
 {
@@ -21,11 +22,25 @@ public:
     static std::unique_ptr<ModalAnswer> next(std::function<void(T *)> act, int giveUpMs = 5000)
     {
         return std::unique_ptr<ModalAnswer>(new ModalAnswer(
-            [act](QWidget *modal) {
-                auto *dialog = qobject_cast<T *>(modal);
+            [act] {
+                auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
                 if (dialog)
                     act(dialog);
                 return dialog != nullptr;
+            },
+            giveUpMs));
+    }
+
+    // The same for the next popup menu, once it is shown.
+    static std::unique_ptr<ModalAnswer> menu(std::function<void(QMenu *)> act, int giveUpMs = 5000)
+    {
+        return std::unique_ptr<ModalAnswer>(new ModalAnswer(
+            [act] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return false;
+                act(menu);
+                return true;
             },
             giveUpMs));
     }
@@ -51,7 +66,7 @@ public:
     bool ran() const { return m_ran; }
 
 private:
-    ModalAnswer(std::function<bool(QWidget *)> attempt, int giveUpMs)
+    ModalAnswer(std::function<bool()> attempt, int giveUpMs)
         : m_attempt(std::move(attempt)), m_giveUpMs(giveUpMs)
     {
         m_clock.start();
@@ -60,14 +75,14 @@ private:
 
     void timerEvent(QTimerEvent *event) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!m_ran && modal && m_attempt(modal)) {
+        if (!m_ran && m_attempt()) {
             m_ran = true;
             killTimer(event->timerId());
             return;
         }
         if (m_clock.elapsed() > m_giveUpMs) {
             killTimer(event->timerId());
+            QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else if (modal)
@@ -75,7 +90,7 @@ private:
         }
     }
 
-    std::function<bool(QWidget *)> m_attempt;
+    std::function<bool()> m_attempt;
     int m_giveUpMs;
     QElapsedTimer m_clock;
     bool m_ran = false;

@@ -4,6 +4,7 @@
 // orv-service itself.
 #include "DevicesPage.h"
 #include "LogCapture.h"
+#include "ModalAnswer.h"
 #include "RightsWizardDialog.h"
 #include "ServiceClient.h"
 #include "SettingsTestMain.h"
@@ -26,7 +27,6 @@
 
 #include <csignal>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -184,55 +184,6 @@ bool sameIcon(const QIcon &icon, const QString &path)
            icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32) ==
                expected;
 }
-
-// Acts from inside the next modal loop: on the first dialog of type T that becomes the
-// active modal widget, or on the first popup menu. Gives up after a few seconds, so a
-// failing test ends instead of hanging.
-class WhenModal : public QObject
-{
-public:
-    template <typename T> static std::unique_ptr<WhenModal> dialog(std::function<void(T *)> act)
-    {
-        return std::unique_ptr<WhenModal>(new WhenModal([act] {
-            auto *found = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (found)
-                act(found);
-            return found != nullptr;
-        }));
-    }
-    static std::unique_ptr<WhenModal> menu(std::function<void(QMenu *)> act)
-    {
-        return std::unique_ptr<WhenModal>(new WhenModal([act] {
-            auto *found = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!found || !found->isVisible())
-                return false;
-            act(found);
-            return true;
-        }));
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    explicit WhenModal(std::function<bool()> attempt) : m_attempt(std::move(attempt))
-    {
-        m_deadline.start();
-        startTimer(10);
-    }
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (m_ran || m_deadline.elapsed() > 5000) {
-            killTimer(event->timerId());
-            return;
-        }
-        if (m_attempt()) {
-            m_ran = true;
-            killTimer(event->timerId());
-        }
-    }
-    std::function<bool()> m_attempt;
-    QElapsedTimer m_deadline;
-    bool m_ran = false;
-};
 
 void clickRadio(RightsWizardDialog *wizard, const char *name)
 {
@@ -694,7 +645,7 @@ void TestDevicesPage::wizardFromTheStatusCell()
     QVERIFY(!QApplication::activeModalWidget());
 
     QString label;
-    auto hook = WhenModal::dialog<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
+    auto hook = ModalAnswer::next<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
         label = wizard->findChild<QLabel *>(QStringLiteral("deviceDescriptionLabel"))->text();
         clickRadio(wizard, "denyRadioButton");
         clickSave(wizard);
@@ -711,7 +662,7 @@ void TestDevicesPage::wizardFromTheStatusCell()
     // The record took the new right: the next wizard for it starts from Deny; leaving it
     // with Escape changes and emits nothing.
     bool denyChecked = false;
-    hook = WhenModal::dialog<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
+    hook = ModalAnswer::next<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
         denyChecked = wizard->findChild<QRadioButton *>("denyRadioButton")->isChecked();
         QTest::keyClick(wizard, Qt::Key_Escape);
     });
@@ -738,7 +689,7 @@ void TestDevicesPage::recordsFoundByIdNotPosition()
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
 
     for (int id : {12, 3, 7}) {
-        auto hook = WhenModal::dialog<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
+        auto hook = ModalAnswer::next<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
             clickRadio(wizard, "denyRadioButton");
             clickSave(wizard);
         });
@@ -762,7 +713,7 @@ void TestDevicesPage::recordsFoundByIdNotPosition()
 
     // Delete goes by the id too.
     m_service->clearRequests();
-    auto hook = WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
+    auto hook = ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
     openContextMenu(table, rowOf(table, 12));
     QVERIFY(hook->ran());
     hook.reset();
@@ -839,7 +790,7 @@ void TestDevicesPage::contextMenuEntries()
 
     QStringList entries;
     bool iconsSet = true;
-    auto hook = WhenModal::menu([&](QMenu *menu) {
+    auto hook = ModalAnswer::menu([&](QMenu *menu) {
         entries = menuEntries(menu);
         for (QAction *action : menu->actions())
             iconsSet = iconsSet && !action->icon().isNull();
@@ -856,7 +807,7 @@ void TestDevicesPage::contextMenuEntries()
 
     // Each request builds a new menu in place of the last one.
     LogCapture log;
-    hook = WhenModal::menu([](QMenu *menu) { menu->close(); });
+    hook = ModalAnswer::menu([](QMenu *menu) { menu->close(); });
     openContextMenu(table, rowOf(table, 1));
     QVERIFY(hook->ran());
     hook.reset();
@@ -891,11 +842,11 @@ void TestDevicesPage::selectRightFromTheMenu()
     QVERIFY(QTest::qWaitForWindowActive(&page));
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
 
-    auto wizardHook = WhenModal::dialog<RightsWizardDialog>([](RightsWizardDialog *wizard) {
+    auto wizardHook = ModalAnswer::next<RightsWizardDialog>([](RightsWizardDialog *wizard) {
         clickRadio(wizard, "readOnlyRadioButton");
         clickSave(wizard);
     });
-    auto menuHook = WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Select Right"); });
+    auto menuHook = ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Select Right"); });
     openContextMenu(tableOf(&page), rowOf(tableOf(&page), 2));
     QVERIFY(menuHook->ran());
     QVERIFY(wizardHook->ran());
@@ -916,7 +867,7 @@ void TestDevicesPage::deleteFromTheMenu()
     m_service->clearRequests();
     LogCapture log;
 
-    auto hook = WhenModal::menu([&](QMenu *menu) {
+    auto hook = ModalAnswer::menu([&](QMenu *menu) {
         m_service->setList({Dev(1), Dev(3)}); // what the service holds after the delete
         chooseMenuEntry(menu, "Delete Device");
     });
@@ -991,7 +942,7 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     // The entry is taken once the menu has closed and the platform has taken the focus off
     // the menu's window: the offscreen platform does that only later, and an editor opened
     // in between would lose its focus and close at once.
-    auto hook = WhenModal::menu([](QMenu *menu) { menu->close(); });
+    auto hook = ModalAnswer::menu([](QMenu *menu) { menu->close(); });
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
@@ -1040,7 +991,7 @@ void TestDevicesPage::exploreDevice()
     DesktopCatcher catcher(QStringLiteral("file"));
     LogCapture log;
 
-    auto hook = WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Explore Device"); });
+    auto hook = ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Explore Device"); });
     openContextMenu(tableOf(&page), 0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(hook->ran());
@@ -1061,7 +1012,7 @@ void TestDevicesPage::reloadInsideTheWizard()
 
     // While the wizard is open the service reports a change and the list is reloaded,
     // without the wizard's device; the wizard's result still goes to that device.
-    auto hook = WhenModal::dialog<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
+    auto hook = ModalAnswer::next<RightsWizardDialog>([&](RightsWizardDialog *wizard) {
         m_service->setList({Dev(1).serial("one"), Dev(3).serial("three"), Dev(4).serial("four")});
         page.refreshDevicesList();
         page.refreshDevicesList();
@@ -1089,7 +1040,7 @@ void TestDevicesPage::reloadInsideTheContextMenu()
 
     // A reload while the menu is open leaves no current device: the entries then do
     // nothing. A second context-menu request meanwhile leaves the open menu alone.
-    auto hook = WhenModal::menu([&](QMenu *menu) {
+    auto hook = ModalAnswer::menu([&](QMenu *menu) {
         m_service->setList({Dev(1)});
         page.refreshDevicesList();
         const QPoint at = cellCenter(table, 0, 2);
@@ -1103,7 +1054,7 @@ void TestDevicesPage::reloadInsideTheContextMenu()
     QVERIFY(log.contains(QStringLiteral("m_currentUserDescriptionItem is NULL")));
     QVERIFY(!table->viewport()->findChild<UserDescriptionCustomEditor *>());
 
-    hook = WhenModal::menu([&](QMenu *menu) {
+    hook = ModalAnswer::menu([&](QMenu *menu) {
         page.refreshDevicesList();
         chooseMenuEntry(menu, "Select Right");
     });
@@ -1114,7 +1065,7 @@ void TestDevicesPage::reloadInsideTheContextMenu()
     QCOMPARE(emitted.count(), 0);
 
     // The menu works as before afterwards.
-    hook = WhenModal::menu([&](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
+    hook = ModalAnswer::menu([&](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
     m_service->clearRequests();
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
@@ -1206,7 +1157,7 @@ void TestDevicesPage::againstTheService()
 
         // The wizard on the printer (id 3, second row).
         QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
-        auto hook = WhenModal::dialog<RightsWizardDialog>([](RightsWizardDialog *wizard) {
+        auto hook = ModalAnswer::next<RightsWizardDialog>([](RightsWizardDialog *wizard) {
             clickRadio(wizard, "allowRadioButton");
             clickSave(wizard);
         });
@@ -1231,7 +1182,7 @@ void TestDevicesPage::againstTheService()
         QCOMPARE(table->item(rowOf(table, 2), 7)->text(), QStringLiteral("SN-2"));
 
         // Delete the printer.
-        hook = WhenModal::menu([](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
+        hook = ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Delete Device"); });
         openContextMenu(table, rowOf(table, 3));
         QVERIFY(hook->ran());
         hook.reset();
