@@ -357,8 +357,6 @@ void DevicesPage::populateTable()
         if (device->id() >= 1 && !m_devicesById.contains(device->id()))
             m_devicesById.insert(device->id(), device);
 
-    m_allowedDevicesCount = 0;
-    m_blockedDevicesCount = 0;
     const TableCounts counts = fillTable(ui->devicesTableWidget, m_devices);
     m_allowedDevicesCount = counts.allowed;
     m_blockedDevicesCount = counts.blocked;
