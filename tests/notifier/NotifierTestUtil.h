@@ -4,6 +4,8 @@
 #include "TestPeer.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -13,6 +15,23 @@
 
 // Helpers of the notifier's tests.
 namespace NotifierTestUtil {
+
+// Counts the language changes the application object is told of: one per reload.
+class LanguageChangeCounter : public QObject
+{
+public:
+    LanguageChangeCounter() { qApp->installEventFilter(this); }
+    ~LanguageChangeCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+};
 
 // The service on its fixed path, answering settings reads from a table ("GET:SETTING:key"
 // gets the reply set for key; an absent key gets the empty reply, as from the service).

@@ -1,5 +1,6 @@
 // The notifier's application object: its language, and the end of the program from the menu.
 #include "LogCapture.h"
+#include "NotifierTestUtil.h"
 #include "OrvConstants.h"
 #include "OrvNotifierApplication.h"
 #include "OrvVelmoNotifier.h"
@@ -11,24 +12,9 @@
 #include <QUuid>
 #include <QtTest>
 
+using NotifierTestUtil::LanguageChangeCounter;
+
 namespace {
-
-// Counts the language changes the application object is told of: one per reload.
-class LanguageChangeCounter : public QObject
-{
-public:
-    LanguageChangeCounter() { qApp->installEventFilter(this); }
-    ~LanguageChangeCounter() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == qApp && event->type() == QEvent::LanguageChange)
-            ++count;
-        return false;
-    }
-};
 
 QString exitText()
 {

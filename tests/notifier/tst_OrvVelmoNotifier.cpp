@@ -20,6 +20,7 @@
 #include <memory>
 
 using NotifierTestUtil::FakeSettingsService;
+using NotifierTestUtil::LanguageChangeCounter;
 
 namespace {
 
@@ -30,23 +31,6 @@ const QString securityText =
 const QString restartTitle = QStringLiteral("Restart needed");
 const QString restartText = QStringLiteral("Orvane Velmo detected that you need to restart your "
                                            "system for the latest device rights to be applied.");
-
-// Counts the language changes the application object is told of: one per reload.
-class LanguageChangeCounter : public QObject
-{
-public:
-    LanguageChangeCounter() { qApp->installEventFilter(this); }
-    ~LanguageChangeCounter() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == qApp && event->type() == QEvent::LanguageChange)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
