@@ -1,32 +1,41 @@
 #pragma once
 
+#include "ServiceSettings.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // One of our programs run by a test, its merged output collected as it comes. Whatever is
 // still running at the end is stopped as the session's end would stop it.
 class Program
 {
 public:
-    Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &env,
-            const QString &workingDirectory)
+    Program(const QString &path, const QStringList &arguments,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+            const QString &workingDirectory = QString())
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(workingDirectory);
         m_process.start(path, arguments);
-        m_process.waitForStarted(15000);
+        m_started = m_process.waitForStarted(15000);
     }
 
     ~Program() { stop(); }
 
+    bool started() const { return m_started; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    bool exitedWith(int code) const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
+    }
 
     QString output()
     {
@@ -46,12 +55,17 @@ public:
         return true;
     }
 
+    // True as well when it had ended already.
     bool waitForExit(int timeoutMs = 15000)
     {
-        const bool ended = m_process.waitForFinished(timeoutMs);
+        const bool ended =
+            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
         m_output += m_process.readAll();
         return ended;
     }
+
+    // SIGTERM, as a logout or Ctrl-C sends; without waiting.
+    void terminate() { m_process.terminate(); }
 
     // SIGTERM, as at the end of a session (SIGKILL when that is not heeded); the exit code,
     // or -1 when it did not exit normally.
@@ -71,4 +85,18 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    bool m_started = false;
 };
+
+// Waits until orv-service, run as service, answers on the service's path; false when it ended
+// or time ran out first.
+inline bool waitUntilServiceAnswers(const Program &service, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (ServiceSettings::sendRaw("GET:FILETRACING").isEmpty()) {
+        if (deadline.hasExpired() || !service.isRunning())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}

@@ -4,14 +4,12 @@
 // a denied device plugged afterwards reaches the same server as an alert mail.
 #include "Program.h"
 #include "ServiceClient.h"
-#include "ServiceSettings.h"
 #include "SettingsTestMain.h"
 #include "SmtpTestServer.h"
 #include "SystemAlertsPage.h"
 #include "WidgetTestUtil.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,11 +62,7 @@ void TestMailRoad::initTestCase()
          QStringLiteral("--settings-console-path"), m_work.filePath(QStringLiteral("s")),
          QStringLiteral("--notifier-path"), m_work.filePath(QStringLiteral("n"))},
         env, m_work.path()));
-    QDeadlineTimer deadline(15000);
-    while (ServiceSettings::sendRaw("GET:FILETRACING").isEmpty()) {
-        QVERIFY2(!deadline.hasExpired() && m_service->isRunning(), qPrintable(m_service->output()));
-        QTest::qWait(20);
-    }
+    QVERIFY2(waitUntilServiceAnswers(*m_service), qPrintable(m_service->output()));
 }
 
 void TestMailRoad::cleanupTestCase()

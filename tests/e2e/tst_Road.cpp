@@ -10,7 +10,6 @@
 #include "Program.h"
 #include "RightsWizardDialog.h"
 #include "ServiceClient.h"
-#include "ServiceSettings.h"
 #include "SettingsTestMain.h"
 
 #include <QDeadlineTimer>
@@ -72,18 +71,14 @@ void TestRoad::initTestCase()
     m_service.reset(new Program(QStringLiteral(ORV_SERVICE_BIN),
                                 {QStringLiteral("--db"), m_work.filePath(QStringLiteral("db"))},
                                 env, m_work.path()));
-    QDeadlineTimer deadline(15000);
-    while (ServiceSettings::sendRaw("GET:FILETRACING").isEmpty()) {
-        QVERIFY2(!deadline.hasExpired() && m_service->isRunning(), qPrintable(m_service->output()));
-        QTest::qWait(20);
-    }
+    QVERIFY2(waitUntilServiceAnswers(*m_service), qPrintable(m_service->output()));
 
     // The notifier, with its instance lock in a place of its own.
     env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_work.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_notifier.reset(new Program(QStringLiteral(ORV_NOTIFIER_BIN), {}, env, m_work.path()));
-    deadline.setRemainingTime(15000);
+    QDeadlineTimer deadline(15000);
     while (!m_notifier->output().contains(QStringLiteral("Start pipes server")) ||
            !QFile::exists(ServiceClient::socketPath(QStringLiteral("notifier")))) {
         QVERIFY2(!deadline.hasExpired() && m_notifier->isRunning(),

@@ -80,11 +80,7 @@ void TestNotifierProgram::startService()
         new Program(QStringLiteral(ORV_SERVICE_BIN),
                     {QStringLiteral("--db"), m_work->filePath(QStringLiteral("service.db"))},
                     QProcessEnvironment::systemEnvironment(), m_work->path()));
-    QDeadlineTimer deadline(15000);
-    while (ServiceSettings::sendRaw("GET:FILETRACING").isEmpty()) {
-        QVERIFY2(!deadline.hasExpired() && m_service->isRunning(), qPrintable(m_service->output()));
-        QTest::qWait(20);
-    }
+    QVERIFY2(waitUntilServiceAnswers(*m_service), qPrintable(m_service->output()));
 }
 
 // orv-servicectl on the test's database; pushes to the settings application go nowhere.

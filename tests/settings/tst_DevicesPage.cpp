@@ -5,6 +5,7 @@
 #include "DevicesPage.h"
 #include "LogCapture.h"
 #include "ModalAnswer.h"
+#include "Program.h"
 #include "RightsWizardDialog.h"
 #include "ServiceClient.h"
 #include "SettingsTestMain.h"
@@ -16,7 +17,6 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QMovie>
 #include <QProcess>
@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -1128,16 +1127,9 @@ void TestDevicesPage::againstTheService()
              QStringLiteral("3"));
     servicectl({"remove-device", "1"}); // from now on ids are not positions
 
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
-    QVERIFY(service.waitForStarted(5000));
-    const auto serviceAnswers = [] {
-        QLocalSocket probe;
-        probe.connectToServer(ServiceClient::socketPath("service"));
-        return probe.waitForConnected(100);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+    Program service(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
 
     TimeZone zone("UTC0");
     {
@@ -1190,8 +1182,7 @@ void TestDevicesPage::againstTheService()
     }
     QVERIFY(servicectl({"list-devices"}).startsWith(QStringLiteral("2\t")));
 
-    ::kill(pid_t(service.processId()), SIGTERM);
-    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.stop(), 0);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestDevicesPage)

@@ -1,13 +1,10 @@
 // The log's CSV file on its own: the bytes of each line (quotes, commas, non-ASCII, empty
 // values, line ends), a whole file, and failures that must not pass for success nor spoil
 // a file that was there.
+#include "FileSizeLimit.h"
 #include "LogsCsvFile.h"
 
 #include <QtTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 class TestLogsCsvFile : public QObject
 {
@@ -118,31 +115,6 @@ void TestLogsCsvFile::cannotOpen()
     if (!name.isEmpty())
         QVERIFY(!file.errorString().isEmpty());
 }
-
-// A real write failure: the process may not grow a file beyond a few bytes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old = {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 void TestLogsCsvFile::failedWriteKeepsTheOldFile()
 {

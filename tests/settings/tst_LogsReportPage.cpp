@@ -1,12 +1,14 @@
 // The logs page against a scripted service on the service's path: its form, the requests of
 // construction, time ranges and showing, the header state, pruning saved and loaded, the
 // clear, and the CSV export with its boxes and failures; then once against orv-service.
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "LogServiceFake.h"
 #include "LogsReportPage.h"
 #include "LogsReportTableModel.h"
 #include "ModalAnswer.h"
 #include "OsHelpers.h"
+#include "Program.h"
 #include "SettingsTestMain.h"
 #include "WidgetTestUtil.h"
 
@@ -17,7 +19,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -26,10 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <atomic>
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -130,31 +128,6 @@ struct SuccessBox
             box->reject();
         });
     }
-};
-
-// A real write failure: the process may not grow a file beyond a few bytes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old = {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
 };
 
 } // namespace
@@ -1051,16 +1024,9 @@ void TestLogsReportPage::againstTheService()
     servicectl({"add-log", "1", "6", "time=2001-02-03 04:05:06", "user=alice",
                 "file=/media/stick/a,\"b\".txt", "file-type=txt"});
 
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
-    QVERIFY(service.waitForStarted(5000));
-    const auto serviceAnswers = [] {
-        QLocalSocket probe;
-        probe.connectToServer(ServiceClient::socketPath("service"));
-        return probe.waitForConnected(100);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+    Program service(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
 
     {
         QTemporaryDir dir;
@@ -1138,8 +1104,7 @@ void TestLogsReportPage::againstTheService()
     }
     QCOMPARE(servicectl({"request", "GET:LOG:COUNT:*"}), QStringLiteral("0"));
 
-    ::kill(pid_t(service.processId()), SIGTERM);
-    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.stop(), 0);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestLogsReportPage)

@@ -4,6 +4,7 @@
 #include "DevicesPage.h"
 #include "LogCapture.h"
 #include "OrvVelmoDialog.h"
+#include "Program.h"
 #include "RightsDeployment.h"
 #include "RightsServiceFake.h"
 #include "SettingsTestMain.h"
@@ -11,13 +12,9 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLocalSocket>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
-
-#include <signal.h>
 
 #include <memory>
 
@@ -355,21 +352,10 @@ void TestRightsDeployment::againstTheService()
 {
     m_service.reset();
     QTemporaryDir data;
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(QStringLiteral(ORV_SERVICE_BIN),
-                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
-    QVERIFY(service.waitForStarted(5000));
-    const auto serviceAnswers = [] {
-        QLocalSocket probe;
-        probe.connectToServer(ServiceClient::socketPath("service"));
-        return probe.waitForConnected(100);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
-    const auto stopService = qScopeGuard([&] {
-        ::kill(pid_t(service.processId()), SIGTERM);
-        service.waitForFinished(5000);
-    });
+    Program service(QStringLiteral(ORV_SERVICE_BIN),
+                    {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
 
     const ServiceClient client(L"service");
     QCOMPARE(client.sendRequest(QString::fromStdString(

@@ -2,16 +2,13 @@
 // orv-service: the start-up sequence, its exit status on every path, the hand-over to a
 // running instance, and what a run leaves in the service.
 #include "PasswordStore.h"
+#include "Program.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "TestPeer.h"
 
-#include <QLocalSocket>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <signal.h>
 
 #include <map>
 #include <memory>
@@ -20,72 +17,16 @@ namespace {
 
 const int StartTimeoutMs = 20000;
 
-// One run of the program.
-class ProgramRun
+// One run of the program, with a lock folder of its own: only the runs of one test meet each
+// other.
+Program runProgram(const QString &runtimeDir, const QStringList &arguments)
 {
-public:
-    explicit ProgramRun(const QString &runtimeDir)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // A private lock folder: only the runs of one test meet each other.
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setWorkingDirectory(QStringLiteral(ORV_BIN_DIR));
-    }
-
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(ORV_SETTINGS_BIN), arguments);
-        return m_process.waitForStarted(5000);
-    }
-
-    bool waitForOutput(const QString &text, int timeoutMs = StartTimeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!output().contains(text)) {
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
-                return output().contains(text);
-            m_process.waitForReadyRead(100);
-        }
-        return true;
-    }
-
-    // Closes the windows the way a logout or Ctrl-C does.
-    void terminate() { ::kill(pid_t(m_process.processId()), SIGTERM); }
-
-    bool waitForExit(int timeoutMs = StartTimeoutMs)
-    {
-        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
-    }
-
-    bool exitedWith(int code) const
-    {
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
-    }
-
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-
-    QString output()
-    {
-        m_output += QString::fromLocal8Bit(m_process.readAll());
-        return m_output;
-    }
-
-private:
-    QProcess m_process;
-    QString m_output;
-};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return Program(QStringLiteral(ORV_SETTINGS_BIN), arguments, environment,
+                   QStringLiteral(ORV_BIN_DIR));
+}
 
 // The requests as text; the geometry's bytes are cut off. The Devices page's own header
 // state (read on show, stored on hide) is left aside.
@@ -220,16 +161,16 @@ void TestSettingsProgram::startUpPaths()
             "12:" + PasswordStore::hashPassword(QStringLiteral("secret")).toStdString();
     startService(replies);
 
-    ProgramRun run(m_runtimeDir->path());
-    QVERIFY(run.start(arguments));
-    QVERIFY2(run.waitForOutput(line), qPrintable(run.output()));
+    Program run = runProgram(m_runtimeDir->path(), arguments);
+    QVERIFY(run.started());
+    QVERIFY2(run.waitForOutput(line, StartTimeoutMs), qPrintable(run.output()));
     if (shows == QLatin1String("window"))
         QVERIFY2(waitForRequest(*m_service, Geometry), qPrintable(run.output()));
     if (!shows.isEmpty()) {
         QVERIFY2(run.isRunning(), "a window waits for the user");
         run.terminate();
     }
-    QVERIFY(run.waitForExit());
+    QVERIFY(run.waitForExit(StartTimeoutMs));
     QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
 
     const QStringList requests = requestTexts(*m_service);
@@ -255,25 +196,25 @@ void TestSettingsProgram::startUpPaths()
 void TestSettingsProgram::secondStartHandsOver()
 {
     startService({{"GET:SETTING:Hash", ""}});
-    ProgramRun first(m_runtimeDir->path());
-    QVERIFY(first.start({}));
+    Program first = runProgram(m_runtimeDir->path(), {});
+    QVERIFY(first.started());
     QVERIFY(waitForRequest(*m_service, Geometry));
-    QVERIFY(first.waitForOutput(QStringLiteral("CustomToolBox::showEvent")));
+    QVERIFY(first.waitForOutput(QStringLiteral("CustomToolBox::showEvent"), StartTimeoutMs));
 
     m_service->clearRequests();
-    ProgramRun second(m_runtimeDir->path());
-    QVERIFY(second.start({}));
-    QVERIFY(second.waitForExit());
+    Program second = runProgram(m_runtimeDir->path(), {});
+    QVERIFY(second.started());
+    QVERIFY(second.waitForExit(StartTimeoutMs));
     QVERIFY2(second.exitedWith(255), qPrintable(second.output()));
     QVERIFY(second.output().contains(QStringLiteral("Application already running: EXITING")));
     // The second start reads the language only: no password question, no window.
     QCOMPARE(requestTexts(*m_service), QStringList{Language});
 
-    QVERIFY2(first.waitForOutput(QStringLiteral("\"activate\" 'from service")),
+    QVERIFY2(first.waitForOutput(QStringLiteral("\"activate\" 'from service"), StartTimeoutMs),
              qPrintable(first.output()));
     QVERIFY(first.isRunning());
     first.terminate();
-    QVERIFY(first.waitForExit());
+    QVERIFY(first.waitForExit(StartTimeoutMs));
     QVERIFY(first.exitedWith(255));
 }
 
@@ -284,9 +225,9 @@ void TestSettingsProgram::firstRun()
     notifier.setReadOnce(true);
     QVERIFY(notifier.start());
 
-    ProgramRun run(m_runtimeDir->path());
-    QVERIFY(run.start({QStringLiteral("-firstTime")}));
-    QVERIFY2(run.waitForOutput(QStringLiteral("TipsDialog::runFirstTimeSequence")),
+    Program run = runProgram(m_runtimeDir->path(), {QStringLiteral("-firstTime")});
+    QVERIFY(run.started());
+    QVERIFY2(run.waitForOutput(QStringLiteral("TipsDialog::runFirstTimeSequence"), StartTimeoutMs),
              qPrintable(run.output()));
     // The language chooser applies, stores and announces the stored language as it opens.
     QVERIFY(waitForRequest(*m_service, QStringLiteral("PUT:SETTING:language:10:de")));
@@ -296,9 +237,9 @@ void TestSettingsProgram::firstRun()
     // While the chooser is open nobody listens on "settings-console": a second start's
     // "activate" reaches no one, and the first run goes on.
     {
-        ProgramRun second(m_runtimeDir->path());
-        QVERIFY(second.start({QStringLiteral("-firstTime")}));
-        QVERIFY(second.waitForExit());
+        Program second = runProgram(m_runtimeDir->path(), {QStringLiteral("-firstTime")});
+        QVERIFY(second.started());
+        QVERIFY(second.waitForExit(StartTimeoutMs));
         QVERIFY2(second.exitedWith(255), qPrintable(second.output()));
         QVERIFY(second.output().contains(QStringLiteral("Application already running: EXITING")));
     }
@@ -307,7 +248,7 @@ void TestSettingsProgram::firstRun()
 
     // A logout ends the whole sequence: no main window, exit status as on every path.
     run.terminate();
-    QVERIFY(run.waitForExit());
+    QVERIFY(run.waitForExit(StartTimeoutMs));
     QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
     QVERIFY(!run.output().contains(QStringLiteral("Start pipes server")));
 
@@ -324,25 +265,18 @@ void TestSettingsProgram::firstRun()
 void TestSettingsProgram::againstTheService()
 {
     QTemporaryDir data;
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(QStringLiteral(ORV_SERVICE_BIN),
-                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
-    QVERIFY(service.waitForStarted(5000));
-    const auto serviceAnswers = [] {
-        QLocalSocket probe;
-        probe.connectToServer(ServiceClient::socketPath("service"));
-        return probe.waitForConnected(100);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+    Program service(QStringLiteral(ORV_SERVICE_BIN),
+                    {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db"))});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
 
     // A run stores the window's geometry and the language on close.
     {
-        ProgramRun run(m_runtimeDir->path());
-        QVERIFY(run.start({}));
-        QVERIFY(run.waitForOutput(QStringLiteral("CustomToolBox::showEvent")));
+        Program run = runProgram(m_runtimeDir->path(), {});
+        QVERIFY(run.started());
+        QVERIFY(run.waitForOutput(QStringLiteral("CustomToolBox::showEvent"), StartTimeoutMs));
         run.terminate();
-        QVERIFY(run.waitForExit());
+        QVERIFY(run.waitForExit(StartTimeoutMs));
         QVERIFY2(run.exitedWith(255), qPrintable(run.output()));
     }
     ServiceSettings settings;
@@ -357,17 +291,16 @@ void TestSettingsProgram::againstTheService()
     PasswordStore::instance().setPassword(password);
     QVERIFY(PasswordStore::instance().checkPassword(password));
     {
-        ProgramRun run(m_runtimeDir->path());
-        QVERIFY(run.start({}));
-        QVERIFY(run.waitForOutput(QStringLiteral("Application password set")));
+        Program run = runProgram(m_runtimeDir->path(), {});
+        QVERIFY(run.started());
+        QVERIFY(run.waitForOutput(QStringLiteral("Application password set"), StartTimeoutMs));
         run.terminate();
-        QVERIFY(run.waitForExit());
+        QVERIFY(run.waitForExit(StartTimeoutMs));
         QVERIFY(run.exitedWith(255));
         QVERIFY(!run.output().contains(QStringLiteral("Start pipes server")));
     }
 
-    ::kill(pid_t(service.processId()), SIGTERM);
-    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsProgram)

@@ -1,6 +1,6 @@
 // The E-mail Alerts page: loading and saving the "Notifications" settings, key by key with
 // their types and in their order, the SMTP password's stored form, and the test mail.
-#include "ServiceClient.h"
+#include "Program.h"
 #include "ServiceSettings.h"
 #include "SettingsServiceFake.h"
 #include "SettingsTestMain.h"
@@ -11,14 +11,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalSocket>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-#include <signal.h>
 
 #include <map>
 #include <memory>
@@ -414,18 +410,11 @@ void TestSystemAlertsPage::againstTheService()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const QString port = QString::number(closed.serverPort());
     closed.close();
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(QStringLiteral(ORV_SERVICE_BIN),
-                  {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db")),
-                   QStringLiteral("--smtp-port"), port});
-    QVERIFY(service.waitForStarted(5000));
-    const auto serviceAnswers = [] {
-        QLocalSocket probe;
-        probe.connectToServer(ServiceClient::socketPath("service"));
-        return probe.waitForConnected(100);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+    Program service(QStringLiteral(ORV_SERVICE_BIN),
+                    {QStringLiteral("--db"), data.filePath(QStringLiteral("service.db")),
+                     QStringLiteral("--smtp-port"), port});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
 
     const QString password = QString::fromUtf8("gr\u00fcn\u20ac");
     {
@@ -464,8 +453,7 @@ void TestSystemAlertsPage::againstTheService()
     QCOMPARE(field(&again, "usernameLineEdit")->text(), QStringLiteral("mailer"));
     QCOMPARE(field(&again, "passwordLineEdit")->text(), password);
 
-    ::kill(pid_t(service.processId()), SIGTERM);
-    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.stop(), 0);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestSystemAlertsPage)
