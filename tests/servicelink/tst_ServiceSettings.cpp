@@ -14,10 +14,10 @@ private slots:
     void init();
     void cleanup();
 
-    void writesEachTypeAsSpecified_data();
-    void writesEachTypeAsSpecified();
-    void readsEachReplyAsSpecified_data();
-    void readsEachReplyAsSpecified();
+    void writesEachTypeInItsWireForm_data();
+    void writesEachTypeInItsWireForm();
+    void readsEachReplyByItsWireForm_data();
+    void readsEachReplyByItsWireForm();
     void groupsComposeKeys();
     void containsAndRemove();
     void binaryValueRoundTrip();
@@ -48,7 +48,7 @@ QByteArray TestServiceSettings::lastRequest() const
     return texts.empty() ? QByteArray() : QByteArray::fromStdString(texts.back());
 }
 
-void TestServiceSettings::writesEachTypeAsSpecified_data()
+void TestServiceSettings::writesEachTypeInItsWireForm_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("key");
@@ -74,7 +74,7 @@ void TestServiceSettings::writesEachTypeAsSpecified_data()
     QTest::newRow("invalid sends nothing") << "" << "mode.tray" << QVariant() << QByteArray();
 }
 
-void TestServiceSettings::writesEachTypeAsSpecified()
+void TestServiceSettings::writesEachTypeInItsWireForm()
 {
     QFETCH(QString, group);
     QFETCH(QString, key);
@@ -95,7 +95,7 @@ void TestServiceSettings::writesEachTypeAsSpecified()
     }
 }
 
-void TestServiceSettings::readsEachReplyAsSpecified_data()
+void TestServiceSettings::readsEachReplyByItsWireForm_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QVariant>("expected");
@@ -120,7 +120,7 @@ void TestServiceSettings::readsEachReplyAsSpecified_data()
     QTest::newRow("empty reply") << QByteArray() << def << "Empty response from client";
 }
 
-void TestServiceSettings::readsEachReplyAsSpecified()
+void TestServiceSettings::readsEachReplyByItsWireForm()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QVariant, expected);
