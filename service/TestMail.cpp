@@ -12,19 +12,19 @@ const char TestMail::AlertsOffReply[] = "ERROR e-mail alerts are off";
 
 TestMail::TestMail(ServiceStore &store, Sender sender, Logger log, unsigned replyWithinMs)
     : m_store(store), m_sender(std::move(sender)), m_replyWithinMs(replyWithinMs),
-      m_state(std::make_shared<State>())
+      m_log(log ? std::move(log) : [](const std::string &line) {
+          std::cerr << "orv-service: " << line << std::endl;
+      })
 {
-    m_state->log = log ? std::move(log) : [](const std::string &line) {
-        std::cerr << "orv-service: " << line << std::endl;
-    };
 }
 
 TestMail::~TestMail()
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
+    std::lock_guard<std::mutex> guard(m_mutex);
     if (!m_thread.joinable())
         return;
-    if (m_state->running) {
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    if (!m_state->done) {
         // Its dialogue may wait on the server for many seconds; stopping the service must
         // not. The thread holds everything it touches.
         m_thread.detach();
@@ -49,28 +49,35 @@ std::string TestMail::request()
     mail.subject = Subject;
     mail.body = body(AlertMailer::computerName());
 
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    if (m_state->running)
-        return BusyReply;
-    if (m_thread.joinable())
-        m_thread.join(); // the last one has ended; it only had to leave its function
-    m_state->running = true;
-    m_state->done = false;
-    m_state->late = false;
-    m_state->outcome.clear();
-    m_thread = std::thread(&TestMail::run, m_state, m_sender, std::move(mail));
+    std::shared_ptr<State> state = std::make_shared<State>();
+    state->log = m_log;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_state) {
+            std::lock_guard<std::mutex> last(m_state->mutex);
+            if (!m_state->done)
+                return BusyReply;
+        }
+        // The last mail's dialogue has ended; its thread may still be writing the outcome's
+        // log line, which needs nothing of ours.
+        if (m_thread.joinable())
+            m_thread.detach();
+        m_state = state;
+        m_thread = std::thread(&TestMail::run, state, m_sender, std::move(mail));
+    }
 
+    std::unique_lock<std::mutex> lock(state->mutex);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_replyWithinMs);
-    if (!m_state->changed.wait_until(lock, deadline, [this] { return m_state->done; })) {
-        m_state->late = true;
+    if (!state->changed.wait_until(lock, deadline, [&state] { return state->done; })) {
+        state->late = true;
         // Under the lock, so this line comes before the outcome's.
-        m_state->log("test mail: the mail server did not finish within " +
-                     std::to_string(m_replyWithinMs) +
-                     " ms; answered ERROR, the outcome follows when it comes");
+        state->log("test mail: the mail server did not finish within " +
+                   std::to_string(m_replyWithinMs) +
+                   " ms; answered ERROR, the outcome follows when it comes");
         return LateReply;
     }
-    return m_state->outcome.empty() ? std::string(SentReply) : "ERROR " + m_state->outcome;
+    return state->outcome.empty() ? std::string(SentReply) : "ERROR " + state->outcome;
 }
 
 void TestMail::run(std::shared_ptr<State> state, Sender sender, AlertMail mail)
@@ -96,7 +103,14 @@ void TestMail::run(std::shared_ptr<State> state, Sender sender, AlertMail mail)
 
 bool TestMail::waitUntilIdle(unsigned timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                     [this] { return !m_state->running; });
+    std::shared_ptr<State> state;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        state = m_state;
+    }
+    if (!state)
+        return true;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    return state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&state] { return !state->running; });
 }

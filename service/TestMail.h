@@ -47,13 +47,15 @@ public:
     static std::string body(const std::string &computer);
 
 private:
+    // One per mail: a thread that has its outcome but is still writing its log line must not
+    // hold up, or be confused with, the next mail.
     struct State
     {
         std::mutex mutex;
         std::condition_variable changed;
-        bool running = false;
-        bool done = false;
-        bool late = false; // the reply has gone without the outcome
+        bool running = true; // until the thread has logged its outcome
+        bool done = false;   // the dialogue with the server has ended
+        bool late = false;   // the reply has gone without the outcome
         std::string outcome;
         Logger log;
     };
@@ -63,6 +65,8 @@ private:
     ServiceStore &m_store;
     Sender m_sender;
     unsigned m_replyWithinMs;
-    std::shared_ptr<State> m_state;
-    std::thread m_thread; // guarded by m_state->mutex
+    Logger m_log;
+    std::mutex m_mutex;             // one request at a time
+    std::shared_ptr<State> m_state; // the latest mail, null before the first
+    std::thread m_thread;           // its thread
 };

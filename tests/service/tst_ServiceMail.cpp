@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -356,6 +358,34 @@ TEST_F(ServiceMailTest, SlowServerGetsAnErrorInTimeAndTheOutcomeIsLoggedLater)
     EXPECT_EQ(lines[0], "test mail: the mail server did not finish within 150 ms; answered "
                         "ERROR, the outcome follows when it comes");
     EXPECT_EQ(lines[1], "late outcome of the test mail: sent");
+}
+
+TEST_F(ServiceMailTest, AMailThatHasItsOutcomeDoesNotHoldUpTheNext)
+{
+    // The first mail's thread is held while it writes its outcome's log line, as a loaded
+    // machine may hold it: the server has answered, so the next request is no longer busy.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<std::string> lines;
+    TestMail mail(
+        store, MailSender(server.port()),
+        [&](const std::string &line) {
+            std::unique_lock<std::mutex> lock(mutex);
+            lines.push_back(line);
+            if (lines.size() == 1) // never for ever: a broken mend fails, it does not hang
+                released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        },
+        10000);
+    EXPECT_EQ(mail.request(), "OK test e-mail sent");
+    EXPECT_EQ(mail.request(), "OK test e-mail sent");
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(mail.waitUntilIdle(10000));
+    EXPECT_EQ(server.messages().size(), 2u);
 }
 
 } // namespace

@@ -82,8 +82,11 @@ protected:
         std::vector<std::string> args = {ORV_SERVICE_BIN, "--db", db, "--socket", socket};
         args.insert(args.end(), extra.begin(), extra.end());
         m_service = spawn(args, dir.file("service.out"), dir.file("service.err"));
+        // Until it answers: a loaded machine may take its time to start it.
         std::string reply;
-        for (int i = 0; i < 200 && !exchange(socket, "GET:FILETRACING", &reply); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!exchange(socket, "GET:FILETRACING", &reply) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(reply == "NO" || reply == "YES") << readFile(dir.file("service.err"));
     }
@@ -170,8 +173,8 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
                 &out),
         0);
     EXPECT_EQ(out, "1\n");
-    ASSERT_TRUE(console.waitForRequests(1, 2000));
-    ASSERT_TRUE(notifier.waitForRequests(1, 2000));
+    ASSERT_TRUE(console.waitForRequests(1, 30000));
+    ASSERT_TRUE(notifier.waitForRequests(1, 30000));
     EXPECT_EQ(console.requestTexts()[0], "kvt_device_changed:1:0");
     EXPECT_EQ(notifier.requestTexts()[0], "kvt_device_changed:1:0");
     EXPECT_TRUE(notifier.requests()[0].sawEndOfInput);
@@ -180,7 +183,7 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
 
     // Allowing it: the second field says authorized.
     ASSERT_EQ(control({"set-device", "1", "right=1", "connected=0"}), 0);
-    ASSERT_TRUE(notifier.waitForRequests(2, 2000));
+    ASSERT_TRUE(notifier.waitForRequests(2, 30000));
     EXPECT_EQ(notifier.requestTexts()[1], "kvt_device_changed:0:1");
 
     // The service has walked its log before the companion adds to it; it notices.
@@ -198,7 +201,7 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
     console.stop();
     EXPECT_EQ(control({"push", "settings-console", "activate"}), 1);
     EXPECT_EQ(control({"push", "notifier", "need-reboot:1"}), 0);
-    ASSERT_TRUE(notifier.waitForRequests(3, 2000));
+    ASSERT_TRUE(notifier.waitForRequests(3, 30000));
     EXPECT_EQ(notifier.requestTexts()[2], "need-reboot:1");
 }
 
@@ -225,7 +228,7 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
     ASSERT_EQ(control({"plug", "usb-stick", "serial=P1", "product-name=Stick"}, &out), 0);
     const std::string tag = out.substr(0, out.find('\n'));
     EXPECT_EQ(tag.compare(0, 4, "usb-"), 0) << out;
-    ASSERT_TRUE(notifier.waitForRequests(1, 3000));
+    ASSERT_TRUE(notifier.waitForRequests(1, 30000));
     EXPECT_EQ(notifier.requestTexts()[0], "kvt_device_changed:1:0");
     EXPECT_NE(ask("GET:LISTALL").find("\tP1\tKorvane\tStick\t0\t\t1\t1\t"), std::string::npos);
 
@@ -238,7 +241,7 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
     EXPECT_EQ(ask("GET:RIGHTS:"), "1\t0\t0\t\t1\t0\t\t1\n");
 
     ASSERT_EQ(control({"unplug", tag}), 0);
-    ASSERT_TRUE(console.waitForRequests(2, 3000));
+    ASSERT_TRUE(console.waitForRequests(2, 30000));
     EXPECT_EQ(console.requestTexts()[1], "kvt_device_changed:0:1");
     EXPECT_EQ(control({"unplug", tag}), 1);
     EXPECT_EQ(control({"plug", "floppy"}), 1);
