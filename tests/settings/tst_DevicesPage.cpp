@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -634,7 +635,7 @@ void TestDevicesPage::wizardFromTheStatusCell()
         {Dev(1).right(1), Dev(2).right(1).vendor("Verbatim", 0x18a5).serial("V-77")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
     LogCapture log;
@@ -683,7 +684,7 @@ void TestDevicesPage::recordsFoundByIdNotPosition()
                         Dev(0).serial("unreadable id")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
 
@@ -784,7 +785,7 @@ void TestDevicesPage::contextMenuEntries()
     m_service->setList({Dev(1), Dev(2).connected(connected).right(right).mountPath(mountPath)});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
 
     QStringList entries;
@@ -819,7 +820,7 @@ void TestDevicesPage::contextMenuWithoutSelection()
     m_service->setList({Dev(1)});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     LogCapture log;
     // Below the last row: nothing is selected, so there is no menu; the event still counts
@@ -838,7 +839,7 @@ void TestDevicesPage::selectRightFromTheMenu()
     m_service->setList({Dev(1), Dev(2).right(0).serial("two")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
 
     auto wizardHook = ModalAnswer::next<RightsWizardDialog>([](RightsWizardDialog *wizard) {
@@ -861,7 +862,7 @@ void TestDevicesPage::deleteFromTheMenu()
     m_service->setList({Dev(1), Dev(2), Dev(3)});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
     LogCapture log;
@@ -906,7 +907,7 @@ void TestDevicesPage::editDescription()
     m_service->setList({Dev(1), Dev(12).userDescription("Old text")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
     LogCapture log;
@@ -934,32 +935,38 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     m_service->setList({Dev(5).userDescription("Old")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
 
-    // The entry is taken once the menu has closed and the platform has taken the focus off
-    // the menu's window: the offscreen platform does that only later, and an editor opened
-    // in between would lose its focus and close at once.
-    auto hook = ModalAnswer::menu([](QMenu *menu) { menu->close(); });
+    auto hook = ModalAnswer::menu(
+        [](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
-    // On a loaded machine that can take well over the usual five seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow() ||
-                                 QGuiApplication::focusWindow() == page.windowHandle(),
-                             30000);
-    QAction *entry = nullptr;
-    for (QAction *action : page.findChild<QMenu *>()->actions())
-        if (action->text() == QLatin1String("Edit User Description"))
-            entry = action;
-    QVERIFY(entry);
-    entry->trigger();
-    auto *editor = table->viewport()->findChild<UserDescriptionCustomEditor *>();
+    QPointer<UserDescriptionCustomEditor> editor =
+        table->viewport()->findChild<UserDescriptionCustomEditor *>();
     QVERIFY(editor);
+    const QModelIndex cell = table->model()->index(0, 1);
+    const auto editing = [&] {
+        return editor && editor->isVisible() && table->indexWidget(cell) == editor;
+    };
+    QVERIFY(editing());
+
+    // Whatever the platform then does with the activation (hands it to the closed menu's
+    // window or to nobody, then back to the page), the editor stays and has the focus again.
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(editing());
+    QApplication::setActiveWindow(&page);
+    QVERIFY(editing());
+    QCOMPARE(QApplication::focusWidget(), editor.data());
+    QCOMPARE(m_service->pageRequests(), QStringList());
+
     editor->setText(QStringLiteral("New"));
     QTest::keyClick(editor, Qt::Key_Enter);
     QTRY_COMPARE(m_service->pageRequests(), QStringList{"PUT:DESCRIPTION:5:New"});
+    QVERIFY(!editing());
 }
 
 void TestDevicesPage::closedWithAnOpenEditor()
@@ -968,7 +975,7 @@ void TestDevicesPage::closedWithAnOpenEditor()
     {
         DevicesPage page;
         page.show();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTableWidget *table = tableOf(&page);
         doubleClick(table->viewport(), cellCenter(table, 0, 1));
         auto *editor = table->viewport()->findChild<UserDescriptionCustomEditor *>();
@@ -986,7 +993,7 @@ void TestDevicesPage::exploreDevice()
     m_service->setList({Dev(3).mountPath(mountPath)});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     DesktopCatcher catcher(QStringLiteral("file"));
     LogCapture log;
 
@@ -1005,7 +1012,7 @@ void TestDevicesPage::reloadInsideTheWizard()
         {Dev(1).serial("one"), Dev(2).serial("two").right(1), Dev(3).serial("three")});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
 
@@ -1032,7 +1039,7 @@ void TestDevicesPage::reloadInsideTheContextMenu()
     m_service->setList({Dev(1), Dev(2)});
     DevicesPage page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTableWidget *table = tableOf(&page);
     QSignalSpy emitted(&page, &DevicesPage::rightsChanged);
     LogCapture log;
@@ -1135,7 +1142,7 @@ void TestDevicesPage::againstTheService()
     {
         DevicesPage page;
         page.show();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTableWidget *table = tableOf(&page);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(page.allowedDevicesCount(), 1);
