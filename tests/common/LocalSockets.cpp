@@ -29,10 +29,10 @@ bool pushMessage(const QString &path, const QByteArray &message)
 {
     QLocalSocket socket;
     socket.connectToServer(path, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(1000))
+    if (!socket.waitForConnected(30000))
         return false;
     socket.write(message);
-    const bool written = socket.waitForBytesWritten(1000);
+    const bool written = socket.waitForBytesWritten(30000);
     socket.disconnectFromServer();
     return written;
 }

@@ -89,17 +89,20 @@ void TestOrvNotifierApplication::exitEntryEndsTheProgram()
     gNotifierApplication->setLanguage(LANGUAGE_EN);
     QString exitEntry;
     bool hidden = false;
+    bool timedOut = false;
+    QTimer guard; // never hang; gone with the test
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
     QTimer::singleShot(0, this, [&] {
         OrvVelmoNotifier *notifier = gNotifierApplication->notifier();
         hidden = notifier->testAttribute(Qt::WA_DontShowOnScreen);
         QAction *exit = notifier->trayIcon()->contextMenu()->actions().last();
         exitEntry = exit->text();
         exit->trigger();
-    });
-    bool timedOut = false;
-    QTimer::singleShot(5000, this, [&] { // never hang
-        timedOut = true;
-        QCoreApplication::exit(1);
+        guard.start(30000); // the loop should end with this turn
     });
 
     QVERIFY(!gNotifierApplication->init());

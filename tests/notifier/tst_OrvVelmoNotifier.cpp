@@ -331,7 +331,7 @@ void TestOrvVelmoNotifier::receivesPushedMessagesFromTrustedPeersOnly()
     QTRY_VERIFY2(log.contains(QStringLiteral("dropping message from untrusted peer")),
                  qPrintable(log.joined()));
     ForeignPeer::exitStatus(child);
-    QTest::qWait(50);
+    // That connection has been dealt with: dropped, and nothing shown for it.
     QCOMPARE(m_tray->m_balloons.size(), 1);
 
     // A trusted peer still gets through afterwards.

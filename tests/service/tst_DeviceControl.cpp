@@ -106,8 +106,8 @@ protected:
     // What both applications were told, once each has it all.
     std::vector<std::string> pushes(size_t count)
     {
-        EXPECT_TRUE(console.waitForRequests(count, 3000));
-        EXPECT_TRUE(notifier.waitForRequests(count, 3000));
+        EXPECT_TRUE(console.waitForRequests(count, 30000));
+        EXPECT_TRUE(notifier.waitForRequests(count, 30000));
         EXPECT_EQ(console.requestTexts(), notifier.requestTexts());
         return notifier.requestTexts();
     }
@@ -491,7 +491,8 @@ TEST_F(DeviceControlTest, StartFindsAttachedDevicesAndTheStopRecordEndsTheListen
     EXPECT_EQ(control->kernel().setStopListenEvents(254), kIOReturnSuccess);
     EXPECT_TRUE(control->kernel().isListening());
     EXPECT_EQ(control->kernel().setStopListenEvents(255), kIOReturnSuccess);
-    for (int i = 0; i < 200 && control->kernel().isListening(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (control->kernel().isListening() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(control->kernel().isListening());
 

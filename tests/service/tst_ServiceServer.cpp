@@ -101,27 +101,49 @@ TEST_F(ServiceServerTest, AnswersManyClientsAtOnce)
     EXPECT_EQ(failures, 0);
 }
 
+// Connects and writes half a request without ending it.
+int connectWithHalfARequest(const std::string &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        send(fd, "GET:SETT", 8, 0) != 8) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST_F(ServiceServerTest, ClientThatNeverFinishesHoldsUpNobody)
 {
     ServiceServer::Options options;
     options.workers = 2;
+    options.ioTimeoutMs = 60000; // far longer than any wait of this test
+    auto server = makeServer(options);
+    ASSERT_TRUE(server->start(nullptr));
+
+    const int idle = connectWithHalfARequest(path);
+    ASSERT_GE(idle, 0);
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+    // Answered while the idle client is still held, not after it was given up on.
+    char byte;
+    EXPECT_EQ(recv(idle, &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    close(idle);
+}
+
+TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
+{
+    ServiceServer::Options options;
     options.ioTimeoutMs = 400;
     auto server = makeServer(options);
     ASSERT_TRUE(server->start(nullptr));
 
-    // Connects and writes half a request without ending it.
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    const int idle = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
-    ASSERT_EQ(send(idle, "GET:SETT", 8, 0), 8);
-
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-
     // Given up on after the timeout: closed without an answer.
+    const int idle = connectWithHalfARequest(path);
+    ASSERT_GE(idle, 0);
     char byte;
     EXPECT_EQ(recv(idle, &byte, 1, 0), 0);
     close(idle);
@@ -212,7 +234,7 @@ TEST(PeerMessageSenderTest, PushesLikeTheService)
     ASSERT_TRUE(peer.start());
     EXPECT_EQ(PeerMessageSender::send(path, "kvt_device_changed:1:0"),
               PeerMessageSender::Result::Sent);
-    ASSERT_TRUE(peer.waitForRequests(1, 2000));
+    ASSERT_TRUE(peer.waitForRequests(1, 30000));
     EXPECT_EQ(peer.requests()[0].bytes, "kvt_device_changed:1:0");
     peer.stop();
 

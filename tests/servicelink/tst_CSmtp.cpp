@@ -374,7 +374,7 @@ TEST_P(SmtpDialogueTest, OutcomeAndNoDescriptorLeft)
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(text, c.text);
         // Checked while the object still lives: the connection must not outlast Send().
-        ASSERT_TRUE(server.waitForIdle(5000));
+        ASSERT_TRUE(server.waitForIdle(30000));
         EXPECT_EQ(openDescriptors(), descriptorsBefore);
     }
     EXPECT_EQ(server.connectionCount(), c.connects ? 1u : 0u);

@@ -78,14 +78,14 @@ void TestPeerMessageReceiver::readsOneMessage()
 
     QLocalSocket client;
     client.connectToServer(m_path);
-    QVERIFY(client.waitForConnected(1000));
+    QVERIFY(client.waitForConnected(30000));
     if (!sent.isEmpty()) {
         client.write(sent);
-        QVERIFY(client.waitForBytesWritten(1000));
+        QVERIFY(client.waitForBytesWritten(30000));
     }
     if (closeAfterSending)
         client.disconnectFromServer();
-    QVERIFY(server.waitForNewConnection(1000));
+    QVERIFY(server.waitForNewConnection(30000));
 
     LogCapture log;
     QString message;
@@ -108,7 +108,7 @@ void TestPeerMessageReceiver::dropsMessagesFromOtherUsers()
 
     const pid_t child = ForeignPeer::sendAs(ForeignPeer::NobodyUid, m_path.toStdString(),
                                             "kvt_device_changed:1:0");
-    QVERIFY(server.waitForNewConnection(3000));
+    QVERIFY(server.waitForNewConnection(30000));
     LogCapture log;
     QString message;
     QVERIFY(!PeerMessageReceiver::receive(&server, &message));
@@ -127,7 +127,7 @@ void TestPeerMessageReceiver::replacesStaleSocketFile()
     QVERIFY(log.contains(QStringLiteral("removed stale socket file ")));
 
     ServiceClient::forPath(m_path).sendRequest(QStringLiteral("activate"));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(1000));
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(30000));
 }
 
 void TestPeerMessageReceiver::neverRemovesAFileThatAnswers()

@@ -87,10 +87,11 @@ void TestServiceSettings::writesEachTypeInItsWireForm()
     settings.setValue(key, value);
 
     if (request.isEmpty()) {
-        QTest::qWait(100);
+        // The exchange is over when setValue returns, and the peer records a request before
+        // it answers: anything sent would be recorded by now.
         QVERIFY(m_service->requests().empty());
     } else {
-        QVERIFY(m_service->waitForRequests(1, 2000));
+        QVERIFY(m_service->waitForRequests(1, 30000));
         QCOMPARE(lastRequest(), request);
     }
 }

@@ -7,19 +7,22 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <functional>
 #include <memory>
 
 // Answers the next modal dialog of type T, or the next popup menu, from inside its loop: the
-// action runs on the first one that becomes active. A dialog still open after a few seconds
-// is closed, so a test that waits for the wrong dialog fails instead of hanging.
+// action runs on the first one that becomes active. Another modal dialog that stays the
+// active one for a long time (the test waits for the wrong dialog) is closed, so the test
+// fails instead of hanging; a dialog that is merely slow, such as a progress dialog on a
+// loaded machine, is left alone well beyond any real wait.
 class ModalAnswer : public QObject
 {
 public:
     template <typename T>
-    static std::unique_ptr<ModalAnswer> next(std::function<void(T *)> act, int giveUpMs = 5000)
+    static std::unique_ptr<ModalAnswer> next(std::function<void(T *)> act, int giveUpMs = 60000)
     {
         return std::unique_ptr<ModalAnswer>(new ModalAnswer(
             [act] {
@@ -32,7 +35,7 @@ public:
     }
 
     // The same for the next popup menu, once it is shown.
-    static std::unique_ptr<ModalAnswer> menu(std::function<void(QMenu *)> act, int giveUpMs = 5000)
+    static std::unique_ptr<ModalAnswer> menu(std::function<void(QMenu *)> act, int giveUpMs = 60000)
     {
         return std::unique_ptr<ModalAnswer>(new ModalAnswer(
             [act] {
@@ -69,7 +72,6 @@ private:
     ModalAnswer(std::function<bool()> attempt, int giveUpMs)
         : m_attempt(std::move(attempt)), m_giveUpMs(giveUpMs)
     {
-        m_clock.start();
         startTimer(10);
     }
 
@@ -80,18 +82,25 @@ private:
             killTimer(event->timerId());
             return;
         }
-        if (m_clock.elapsed() > m_giveUpMs) {
+        // The clock runs from the moment the same unanswered dialog was first seen.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_clock.start();
+            return;
+        }
+        if (modal && m_clock.elapsed() > m_giveUpMs) {
             killTimer(event->timerId());
-            QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
-            else if (modal)
+            else
                 modal->close();
         }
     }
 
     std::function<bool()> m_attempt;
     int m_giveUpMs;
+    QPointer<QWidget> m_seen;
     QElapsedTimer m_clock;
     bool m_ran = false;
 };

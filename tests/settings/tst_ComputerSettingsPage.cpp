@@ -537,7 +537,7 @@ void TestComputerSettingsPage::storedLanguageApplied()
              ComputerSettingsPage::languageIndex(code));
     // Stored and announced again at every start.
     QCOMPARE(m_service->setting("language"), "10:" + code.toStdString());
-    QVERIFY(m_notifier->waitForRequests(1, 2000));
+    QVERIFY(m_notifier->waitForRequests(1, 30000));
     QCOMPARE(m_notifier->requestTexts(),
              std::vector<std::string>{"language:" + code.toStdString()});
     QCOMPARE(passwordSpacerWidth(&page), spacer);

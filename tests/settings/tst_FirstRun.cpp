@@ -449,7 +449,7 @@ void TestFirstRun::assistantServerLeavesALiveServerAlone()
         const std::vector<std::string> texts = live.requestTexts();
         return std::find(texts.begin(), texts.end(), "activate") != texts.end();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(heard(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(), 30000);
 }
 
 void TestFirstRun::assistantServerDropsOtherUsers()

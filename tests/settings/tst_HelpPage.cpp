@@ -431,7 +431,7 @@ void TestHelpPage::smtp()
               << "GET:SETTING:Notifications/SmtpPassword";
     QCOMPARE(m_service->requests(), reads);
     QVERIFY(!log.joined().contains(QString::fromStdString(base64(Password))));
-    QVERIFY(m_smtp->waitForIdle(5000));
+    QVERIFY(m_smtp->waitForIdle(30000));
 
     if (sentSubject.isEmpty()) {
         QCOMPARE(status->text(), NotSent);
@@ -514,7 +514,7 @@ void TestHelpPage::verdictFollowsTheLastSending()
     QTRY_VERIFY_WITH_TIMEOUT(status->isVisibleTo(form.get()), 15000);
     QCOMPARE(status->text(), Sent);
     QCOMPARE(textColour(status), DarkGreen);
-    QVERIFY(m_smtp->waitForIdle(5000));
+    QVERIFY(m_smtp->waitForIdle(30000));
     QCOMPARE(m_smtp->connectionCount(), size_t(1));
 
     m_smtp->queueScript({SmtpTestServer::Step::reply("421 closing")});

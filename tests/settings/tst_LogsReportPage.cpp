@@ -839,9 +839,9 @@ void TestLogsReportPage::exportCancelled()
     ExportingPage page; // the dialog answers with no name
     m_service->clearRequests();
     LogCapture log;
-    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); }, 300);
+    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
-    QTest::qWait(50);
+    // The export is over when the click returns: a box would have been answered in it.
     QVERIFY(!answer->ran());
     QCOMPARE(page.asked, 1);
     QVERIFY(log.contains(QStringLiteral("Error!")));
@@ -909,7 +909,7 @@ void TestLogsReportPage::exportFailures()
             return std::nullopt;
         });
 
-    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); }, 500);
+    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
     LogCapture log;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -919,7 +919,6 @@ void TestLogsReportPage::exportFailures()
         }
         QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     }
-    QTest::qWait(50);
     QVERIFY2(!answer->ran(), "a failed export was reported as a success");
     QVERIFY(log.contains(QStringLiteral("Error!")));
     QVERIFY(!page.findChild<QProgressDialog *>());

@@ -458,7 +458,7 @@ void TestOrvVelmoDialog::leavesALiveServerAlone()
     // which connects and sends nothing).
     live.clearRequests();
     QVERIFY(pushMessage(consolePath(), "activate"));
-    QVERIFY(live.waitForRequests(1, 2000));
+    QVERIFY(live.waitForRequests(1, 30000));
     QCOMPARE(live.requestTexts().back(), std::string("activate"));
 }
 

@@ -205,8 +205,12 @@ int TestUpdatePage::runClickingInstall(UpdatePage *page)
     auto *layout = new QVBoxLayout(&window);
     page->setParent(&window);
     layout->addWidget(page);
-    QTimer::singleShot(0, page, [page] { child<QPushButton>(page, "installPushButton")->click(); });
-    QTimer::singleShot(300, &window, [&window] { window.done(7); });
+    // The click does its work at once: a window still open afterwards was not asked to close.
+    QTimer::singleShot(0, page, [page, &window] {
+        child<QPushButton>(page, "installPushButton")->click();
+        if (window.isVisible())
+            window.done(7);
+    });
     const int result = window.exec();
     layout->removeWidget(page);
     page->setParent(nullptr);
@@ -647,7 +651,6 @@ void TestUpdatePage::installRefused()
         log.joined().contains(QLatin1String("UpdatePage::installNewVersion: installer refused")));
     QVERIFY(log.contains(QLatin1String(NotStarted)));
     QVERIFY(!log.contains(QLatin1String(Started)));
-    QTest::qWait(100);
     QVERIFY(!QFileInfo::exists(marker));
     // The record is released; the file stays where it was.
     QVERIFY(page->savedFilePath().isEmpty());
