@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -135,13 +136,15 @@ void TestPeer::acceptLoop()
         if (fd < 0)
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_workers.emplace_back([this, fd] { serve(fd); });
+        const unsigned long long sequence = ++m_accepted;
+        m_workers.emplace_back([this, fd, sequence] { serve(fd, sequence); });
     }
 }
 
-void TestPeer::serve(int fd)
+void TestPeer::serve(int fd, unsigned long long sequence)
 {
     Request request;
+    request.sequence = sequence;
     ucred cred = {};
     socklen_t len = sizeof(cred);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
@@ -173,7 +176,10 @@ void TestPeer::serve(int fd)
     const Reply reply = replyFor(request.bytes);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_requests.push_back(request);
+        const auto at = std::upper_bound(
+            m_requests.begin(), m_requests.end(), sequence,
+            [](unsigned long long s, const Request &r) { return s < r.sequence; });
+        m_requests.insert(at, request);
     }
     m_changed.notify_all();
 

@@ -39,6 +39,7 @@ public:
         std::string bytes;
         bool sawEndOfInput = false; // the client shut down its sending side
         uid_t peerUid = static_cast<uid_t>(-1);
+        unsigned long long sequence = 0; // order of the connection's accept
     };
 
     using Handler = std::function<Reply(const std::string &request)>;
@@ -62,6 +63,8 @@ public:
     // applications' servers do.
     void setReadOnce(bool readOnce);
 
+    // In the order the connections were accepted, as our servers take them, whichever
+    // connection's worker finished first.
     std::vector<Request> requests() const;
     std::vector<std::string> requestTexts() const;
     bool waitForRequests(size_t count, int timeoutMs) const;
@@ -71,7 +74,7 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int fd);
+    void serve(int fd, unsigned long long sequence);
     Reply replyFor(const std::string &request);
 
     std::string m_path;
@@ -84,6 +87,7 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<std::thread> m_workers;
     std::vector<Request> m_requests;
+    unsigned long long m_accepted = 0;
     std::deque<Reply> m_queue;
     Handler m_handler;
     Reply m_defaultReply;
