@@ -345,6 +345,11 @@ bool com_tarnix_driver_ORVStorageFilter::start(IOService *provider)
     }
     m_started = true;
     registerService();
+    // The rights service announces a new list only to registered filters: one set since the
+    // right was asked for reached no filter of ours, so ask again now. Lists set from here on
+    // are announced, and wait on the lock until start is done.
+    if (queryCurrentRight() != right)
+        reapplyRight();
     notifyDeviceStatusChanged(DeviceAttached);
     unlockForArbitration();
     return true;
@@ -571,15 +576,16 @@ IOMedia *com_tarnix_driver_ORVStorageFilter::forkMedia(IOMedia *parent, DeviceRi
 bool com_tarnix_driver_ORVStorageFilter::onRightsChangeNotification()
 {
     lockForArbitration();
-    if (!m_started || isInactive()) {
-        unlockForArbitration();
-        return false;
-    }
+    const bool result = m_started && !isInactive() && reapplyRight();
+    unlockForArbitration();
+    return result;
+}
+
+bool com_tarnix_driver_ORVStorageFilter::reapplyRight()
+{
     const DeviceRight right = queryCurrentRight();
-    if (right == m_currentRight) {
-        unlockForArbitration();
+    if (right == m_currentRight)
         return true;
-    }
     bool result;
     if (isDenyRight(right)) {
         result = terminateChildMedia(right);
@@ -591,7 +597,6 @@ bool com_tarnix_driver_ORVStorageFilter::onRightsChangeNotification()
     }
     if (result)
         m_currentRight = right;
-    unlockForArbitration();
     return result;
 }
 

@@ -69,6 +69,9 @@ protected:
 private:
     IOMedia *parentMedia() const;
     com_tarnix_driver_ORVDeviceRights *rightsService(bool wait);
+    // Applies the right the rights list gives now, when it is not the current one; true when
+    // the current right matches the list afterwards. Under the filter's lock.
+    bool reapplyRight();
     bool withdrawDisc();
 
     IOMedia *m_childMedia;

@@ -550,6 +550,122 @@ TEST_F(FilterTest, reapplyingOnAStoppedFilterDoesNothing)
     filter->release();
 }
 
+// A filter that lets the test set a rights list at the last moment before the filter
+// registers: a list set then is not announced to it, since only registered filters are told.
+class LateListFilter : public com_tarnix_driver_ORVStorageFilter
+{
+    KSIM_DECLARE_CLASS(LateListFilter)
+
+    static std::function<void()> s_beforeRegistration; // runs once, on the matching thread
+
+    bool init(OSDictionary *properties) override
+    {
+        if (!com_tarnix_driver_ORVStorageFilter::init(properties))
+            return false;
+        setName(ORV_STORAGE_FILTER_NAME); // the rights service finds its filters by name
+        return true;
+    }
+
+    void registerService(IOOptionBits options) override
+    {
+        std::function<void()> hook;
+        hook.swap(s_beforeRegistration);
+        if (hook)
+            hook();
+        com_tarnix_driver_ORVStorageFilter::registerService(options);
+    }
+};
+KSIM_DEFINE_CLASS(LateListFilter, com_tarnix_driver_ORVStorageFilter)
+std::function<void()> LateListFilter::s_beforeRegistration;
+
+struct LateListCase
+{
+    DeviceRight atStart; // in force when the filter asks for its right
+    DeviceRight late;    // set just before it registers
+    const char *child;   // what it ends with: its child's name, or null for none
+    bool writable;
+};
+
+std::ostream &operator<<(std::ostream &out, const LateListCase &c)
+{
+    return out << c.atStart << "->" << c.late;
+}
+
+class LateList : public KernelTest, public ::testing::WithParamInterface<LateListCase>
+{
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        OSDictionary *rights = portlatch_copyPersonality(ORV_RIGHTS_SERVICE_NAME);
+        ASSERT_TRUE(DriverCatalogue::addPersonality(rights));
+        rights->release();
+        OSDictionary *filter = portlatch_copyPersonality(ORV_STORAGE_FILTER_NAME);
+        OSString *lateClass = OSString::withCString("LateListFilter");
+        filter->setObject("IOClass", lateClass);
+        lateClass->release();
+        ASSERT_TRUE(DriverCatalogue::addPersonality(filter));
+        filter->release();
+        settle();
+        m_rights = ioCast<com_tarnix_driver_ORVDeviceRights>(
+            iokitsim::findService(ORV_RIGHTS_SERVICE_NAME, 0));
+        ASSERT_NE(m_rights, nullptr);
+    }
+
+    void TearDown() override
+    {
+        LateListFilter::s_beforeRegistration = nullptr;
+        if (m_rights)
+            m_rights->release();
+        KernelTest::TearDown();
+    }
+
+    IOReturn setRights(DeviceRight right)
+    {
+        OSDictionary *properties =
+            command(ORV_RIGHTS_LIST_KEY, stringSet({classLine(dtUsbStorage, right)}));
+        const IOReturn result = m_rights->setProperties(properties);
+        properties->release();
+        return result;
+    }
+
+    com_tarnix_driver_ORVDeviceRights *m_rights = nullptr;
+};
+
+TEST_P(LateList, filterEndsOnTheListInForce)
+{
+    const LateListCase &c = GetParam();
+    ASSERT_EQ(setRights(c.atStart), kIOReturnSuccess);
+    IOReturn lateResult = kIOReturnError;
+    LateListFilter::s_beforeRegistration = [&] { lateResult = setRights(c.late); };
+    UsbStickSpec spec;
+    spec.disk.partitioned = false;
+    SimDevicePtr stick = plugUsbStick(spec);
+    settle();
+    EXPECT_EQ(lateResult, kIOReturnSuccess) << "the list came while the filter started";
+
+    const std::vector<IOMedia *> children = childrenOf(filterOn(stick->wholeMedia()));
+    const std::vector<MountedVolume> volumes = SimVolume::mounted();
+    if (!c.child) {
+        EXPECT_TRUE(children.empty());
+        EXPECT_TRUE(volumes.empty());
+        return;
+    }
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_STREQ(children[0]->getName(), c.child);
+    EXPECT_EQ(children[0]->isWritable(), c.writable);
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].writable, c.writable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, LateList,
+    ::testing::Values(LateListCase{drAllow, drDeny, nullptr, false},
+                      LateListCase{drReadOnly, drDeny, nullptr, false},
+                      LateListCase{drAllow, drReadOnly, "ORV_Controlled_10", false},
+                      LateListCase{drDeny, drAllow, "ORV_Controlled_1", true},
+                      LateListCase{drAllow, drAllow, "ORV_Controlled_1", true}));
+
 TEST_F(FilterTest, rightsChangesWhileDevicesComeAndGo)
 {
     std::atomic<bool> done{false};
