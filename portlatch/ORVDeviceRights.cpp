@@ -23,11 +23,15 @@ bool com_tarnix_driver_ORVDeviceRights::init(OSDictionary *properties)
     m_userClient = nullptr;
     m_connectedSet = nullptr;
     m_userClientReserved = false;
+    m_unfilteredSet = nullptr;
+    m_eventLock = nullptr;
     if (!IOService::init(properties))
         return false;
     m_rightsSet = OSSet::withCapacity(0);
     m_connectedSet = OSSet::withCapacity(0);
-    return m_rightsSet && m_connectedSet;
+    m_unfilteredSet = OSSet::withCapacity(0);
+    m_eventLock = IOLockAlloc();
+    return m_rightsSet && m_connectedSet && m_unfilteredSet && m_eventLock;
 }
 
 void com_tarnix_driver_ORVDeviceRights::free()
@@ -39,7 +43,13 @@ void com_tarnix_driver_ORVDeviceRights::free()
     if (m_connectedSet)
         m_connectedSet->release();
     m_connectedSet = nullptr;
+    if (m_unfilteredSet)
+        m_unfilteredSet->release();
+    m_unfilteredSet = nullptr;
     unlockForArbitration();
+    if (m_eventLock)
+        IOLockFree(m_eventLock);
+    m_eventLock = nullptr;
     IOService::free();
 }
 
@@ -144,21 +154,48 @@ DeviceRight com_tarnix_driver_ORVDeviceRights::findDeviceRight(const DeviceInfo 
 }
 
 void com_tarnix_driver_ORVDeviceRights::notifyDeviceStatusChanged(DeviceEventMessages event,
-                                                                  OSString *text)
+                                                                  OSString *text,
+                                                                  IOService *unfilteredMedium)
 {
-    if (!text)
+    if (!text || !m_eventLock)
         return;
+    IOLockLock(m_eventLock);
     lockForArbitration();
     if (m_connectedSet) {
-        if (event == DeviceAttached)
+        if (event == DeviceAttached) {
             m_connectedSet->setObject(text);
-        else if (event == DeviceDetached)
+            OSDictionary *entry = unfilteredMedium ? OSDictionary::withCapacity(2) : nullptr;
+            // Without its entry the string stays, as it would without a medium to watch.
+            if (entry && entry->setObject("text", text) &&
+                entry->setObject("medium", unfilteredMedium))
+                m_unfilteredSet->setObject(entry);
+            if (entry)
+                entry->release();
+        } else if (event == DeviceDetached) {
             m_connectedSet->removeObject(text);
+        }
+        forgetGoneMedia();
     }
     unlockForArbitration();
     if (com_tarnix_driver_ORVDeviceRightsUserClient *client = copyUserClient()) {
         client->notifyDeviceStatusChanged(event, text);
         client->release();
+    }
+    IOLockUnlock(m_eventLock);
+}
+
+void com_tarnix_driver_ORVDeviceRights::forgetGoneMedia()
+{
+    if (!m_unfilteredSet || !m_connectedSet)
+        return;
+    for (unsigned int i = m_unfilteredSet->getCount(); i-- > 0;) {
+        OSDictionary *entry = ioCast<OSDictionary>(m_unfilteredSet->iteratorObjectAt(i));
+        IOService *medium = entry ? ioCast<IOService>(entry->getObject("medium")) : nullptr;
+        if (medium && !medium->isInactive())
+            continue;
+        if (entry)
+            m_connectedSet->removeObject(entry->getObject("text"));
+        m_unfilteredSet->removeObject(m_unfilteredSet->iteratorObjectAt(i));
     }
 }
 
@@ -184,10 +221,15 @@ int com_tarnix_driver_ORVDeviceRights::notifyRightsObservers()
 
 OSSet *com_tarnix_driver_ORVDeviceRights::getConnectedDevices()
 {
+    if (!m_eventLock)
+        return nullptr;
+    IOLockLock(m_eventLock);
     lockForArbitration();
+    forgetGoneMedia();
     OSSet *copy =
         m_connectedSet ? OSSet::withSet(m_connectedSet, m_connectedSet->getCount()) : nullptr;
     unlockForArbitration();
+    IOLockUnlock(m_eventLock);
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "portlatch.h"
 
+#include <IOLocks.h>
 #include <IOService.h>
 
 class DeviceInfo;
@@ -17,7 +18,10 @@ class com_tarnix_driver_ORVDeviceRightsUserClient;
 // Only root may set them or open a user client.
 //
 // Locks: the service's arbitration lock guards the rights set, the connected set and the
-// user-client slot; filters and the user client are called only after it is released.
+// user-client slot; filters and the user client are called only after it is released. The
+// event lock (taken first) makes a change of the connected set and its record in the user
+// client's queue one step, and orders the enumeration's snapshot with such steps: whatever
+// the snapshot holds has its record queued (or dropped) already.
 class com_tarnix_driver_ORVDeviceRights : public IOService
 {
     KSIM_DECLARE_CLASS(com_tarnix_driver_ORVDeviceRights)
@@ -36,8 +40,11 @@ class com_tarnix_driver_ORVDeviceRights : public IOService
     // The right of the best-scoring item for the device (ties: the item added first); 0 when
     // none applies.
     DeviceRight findDeviceRight(const DeviceInfo *info);
-    // A filter reports its device attached (1) or detached (2) with its data string.
-    void notifyDeviceStatusChanged(DeviceEventMessages event, OSString *text);
+    // A filter reports its device attached (1) or detached (2) with its data string. An
+    // attach whose medium goes on without a filter names that medium: no detach will come,
+    // so the string leaves the connected set once the medium has terminated.
+    void notifyDeviceStatusChanged(DeviceEventMessages event, OSString *text,
+                                   IOService *unfilteredMedium = nullptr);
     // Lets every registered filter re-apply its right; the number that succeeded.
     int notifyRightsObservers();
     // A copy of the attached devices' strings, retained for the caller.
@@ -50,9 +57,15 @@ protected:
 
 private:
     com_tarnix_driver_ORVDeviceRightsUserClient *copyUserClient();
+    // Under the arbitration lock: drops the strings of unfiltered media that have terminated.
+    void forgetGoneMedia();
 
     OSSet *m_rightsSet;
     com_tarnix_driver_ORVDeviceRightsUserClient *m_userClient;
     OSSet *m_connectedSet;
     bool m_userClientReserved; // a user client is being made
+    // Attaches of media without a filter, each a dictionary of the string ("text") and the
+    // medium ("medium"), both retained.
+    OSSet *m_unfilteredSet;
+    IOLock *m_eventLock;
 };

@@ -326,7 +326,7 @@ bool com_tarnix_driver_ORVStorageFilter::start(IOService *provider)
          (right == drAllow || (right == drReadOnly && !m_deviceInfo.isBurnable()))) ||
         (m_deviceInfo.doNotAttachIfAllowed() && right == drAllow)) {
         // The medium is used without a filter.
-        notifyDeviceStatusChanged(DeviceAttached);
+        notifyDeviceStatusChanged(DeviceAttached, true, media);
         unlockForArbitration();
         return false;
     }
@@ -487,7 +487,8 @@ DeviceRight com_tarnix_driver_ORVStorageFilter::queryCurrentRight()
 }
 
 void com_tarnix_driver_ORVStorageFilter::notifyDeviceStatusChanged(DeviceEventMessages event,
-                                                                   bool waitForService)
+                                                                   bool waitForService,
+                                                                   IOMedia *unfilteredMedium)
 {
     com_tarnix_driver_ORVDeviceRights *rights = rightsService(waitForService);
     if (!rights)
@@ -495,7 +496,7 @@ void com_tarnix_driver_ORVStorageFilter::notifyDeviceStatusChanged(DeviceEventMe
     OSString *text = getDeviceDataString();
     if (!text)
         return;
-    rights->notifyDeviceStatusChanged(event, text);
+    rights->notifyDeviceStatusChanged(event, text, unfilteredMedium);
     text->release();
 }
 

@@ -52,7 +52,9 @@ class com_tarnix_driver_ORVStorageFilter : public IOStorage
     // The registered rights service, retained; waits up to 15 s unless told not to wait.
     com_tarnix_driver_ORVDeviceRights *getOrvRightsService(bool wait = true);
     DeviceRight queryCurrentRight();
-    void notifyDeviceStatusChanged(DeviceEventMessages event, bool waitForService = true);
+    // An attach for a medium that goes on without this filter names it: no detach follows.
+    void notifyDeviceStatusChanged(DeviceEventMessages event, bool waitForService = true,
+                                   IOMedia *unfilteredMedium = nullptr);
     bool terminateChildMedia(DeviceRight right);
     IOMedia *forkMedia(IOMedia *parent, DeviceRight right);
 

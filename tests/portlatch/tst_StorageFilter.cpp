@@ -428,7 +428,7 @@ TEST_F(FilterTest, attachAndDetachRecordsReachTheQueue)
               std::vector<std::string>{eventRecord(DeviceDetached, kUsbPrefix + "0")})
         << "the disc's filter never started, so no detach follows";
     ASSERT_EQ(service.enumerate(0, &data), kIOReturnSuccess);
-    EXPECT_EQ(data.count, 1u) << "the disc's attach stays in the connected set";
+    EXPECT_EQ(data.count, 0u) << "the disc's line leaves the connected set with its medium";
     service.connection->close();
 }
 
