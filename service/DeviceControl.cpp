@@ -92,15 +92,39 @@ bool DeviceControl::start(std::string *error)
         log("the kernel extension refused the stored rights list (" + code(result) + ")");
     m_tracker.setKernelLines(lines);
     m_tracker.start(attached);
-    m_kernel.startListening([this](const DeviceEvent &event) {
-        // A database that fails loses this event's entry, not the listener.
+    m_kernel.startListening([this](const KernelLink::Events &events) { take(events); });
+    return true;
+}
+
+void DeviceControl::take(const KernelLink::Events &events)
+{
+    // A database that fails loses a change, not the listener.
+    auto lineUp = [&](const std::vector<DeviceEvent> &pending) {
+        try {
+            return m_tracker.lineUp(*events.attached, pending);
+        } catch (const std::exception &failure) {
+            log(std::string("the device list could not be lined up with the kernel extension: ") +
+                failure.what());
+            return 0;
+        }
+    };
+    int corrected = 0;
+    // First what the records do not tell (a disc taken out, records the full queue dropped),
+    // so that each record finds the device as it was; then exactly what the kernel holds.
+    if (events.attached)
+        corrected += lineUp(events.records);
+    for (const DeviceEvent &event : events.records) {
         try {
             m_tracker.handle(event);
         } catch (const std::exception &failure) {
             log(std::string("a device event was not recorded: ") + failure.what());
         }
-    });
-    return true;
+    }
+    if (events.attached && !events.records.empty())
+        corrected += lineUp({});
+    if (corrected > 0)
+        log("the device list was brought back in line with the kernel extension (" +
+            std::to_string(corrected) + (corrected == 1 ? " device)" : " devices)"));
 }
 
 void DeviceControl::stop()

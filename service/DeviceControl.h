@@ -52,6 +52,8 @@ public:
     KernelLink &kernel() { return m_kernel; }
 
 private:
+    // What the listener found: the device list follows the records and the enumeration.
+    void take(const KernelLink::Events &events);
     void log(const std::string &line) const;
     void push(const std::string &message);
 

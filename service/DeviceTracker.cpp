@@ -72,9 +72,8 @@ DeviceRecord DeviceTracker::seenDevice(const DeviceEvent &event, bool connected)
 DeviceRecord DeviceTracker::attachedDevice(const DeviceEvent &event) const
 {
     DeviceRecord seen = seenDevice(event, true);
-    seen.right = event.right ? static_cast<int64_t>(*event.right)
-                             : RightsList::rightFor(m_kernelLines, event.type, event.vendorId,
-                                                    event.productId, event.serialNumber);
+    seen.right = RightsList::rightFor(m_kernelLines, event.type, event.vendorId, event.productId,
+                                      event.serialNumber);
     seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
     return seen;
 }
@@ -83,8 +82,11 @@ void DeviceTracker::start(const std::vector<DeviceEvent> &attached)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_media.clear();
-    for (const DeviceEvent &device : attached)
-        ++m_media[keyOf(device)];
+    for (const DeviceEvent &device : attached) {
+        Presence &presence = m_media[keyOf(device)];
+        ++presence.media;
+        presence.device = device;
+    }
     m_store.setDevicesConnected([this](const DeviceRecord &device) {
         return m_media.count(Key(static_cast<uint32_t>(device.type),
                                  static_cast<uint32_t>(device.vendorId),
@@ -103,7 +105,9 @@ void DeviceTracker::handle(const DeviceEvent &event)
     const Key key = keyOf(event);
     DeviceRecord device;
     if (event.kind == DeviceEvent::Attached) {
-        const bool first = ++m_media[key] == 1;
+        Presence &presence = m_media[key];
+        const bool first = ++presence.media == 1;
+        presence.device = event;
         DeviceRecord seen = attachedDevice(event);
         if (first)
             seen.lastConnected = utcNow();
@@ -117,7 +121,7 @@ void DeviceTracker::handle(const DeviceEvent &event)
             m_store.noteDevice(seenDevice(event, false), 0, m_userName);
             return;
         }
-        if (--found->second > 0)
+        if (--found->second.media > 0)
             return; // another medium of the device is still there
         m_media.erase(found);
         device = m_store.noteDevice(seenDevice(event, false), LogDisconnected, m_userName);
@@ -128,6 +132,69 @@ void DeviceTracker::handle(const DeviceEvent &event)
     m_push(changedMessage(device));
     if (device.connected && !device.isAuthorized() && m_mailer)
         m_mailer->unauthorizedDeviceConnected(device, m_store.localTime(now), m_userName);
+}
+
+int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
+                          const std::vector<DeviceEvent> &pending)
+{
+    struct Held
+    {
+        int media = 0;
+        const DeviceEvent *device = nullptr;
+        bool inKernel = false; // the enumeration names it
+    };
+    std::map<Key, Held> held;
+    for (const DeviceEvent &device : attached) {
+        Held &h = held[keyOf(device)];
+        ++h.media;
+        h.device = &device;
+        h.inKernel = true;
+    }
+    // What the kernel held before the pending records.
+    for (const DeviceEvent &event : pending) {
+        Held &h = held[keyOf(event)];
+        if (event.kind == DeviceEvent::Attached)
+            --h.media;
+        else if (event.kind == DeviceEvent::Detached)
+            ++h.media;
+        if (!h.device)
+            h.device = &event;
+    }
+
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (const auto &[key, presence] : m_media)
+        held.try_emplace(key);
+    std::vector<DeviceRecord> changed;
+    int corrected = 0;
+    for (const auto &[key, h] : held) {
+        // Below 0 when a record of the device was dropped after those pending; the lining up
+        // after them puts that right.
+        const int media = h.media > 0 ? h.media : 0;
+        const auto found = m_media.find(key);
+        const int counted = found == m_media.end() ? 0 : found->second.media;
+        if (media == counted)
+            continue;
+        ++corrected;
+        if (media == 0) {
+            // Gone without a detach we saw: a medium left to the system, or a dropped record.
+            changed.push_back(
+                m_store.noteDevice(seenDevice(found->second.device, false), 0, m_userName));
+            m_media.erase(found);
+        } else if (counted == 0) {
+            // There without an attach we saw: its record was dropped. A device that is gone
+            // again by the pending records is left to their detach.
+            if (h.inKernel)
+                changed.push_back(m_store.noteDevice(attachedDevice(*h.device), 0, m_userName));
+            m_media[key] = Presence{media, *h.device};
+        } else {
+            found->second.media = media;
+        }
+    }
+    lock.unlock();
+
+    for (const DeviceRecord &device : changed)
+        m_push(changedMessage(device));
+    return corrected;
 }
 
 int64_t DeviceTracker::rightsChanged(const std::vector<std::string> &kernelLines)

@@ -22,6 +22,10 @@ class ServiceStore;
 // published, each partition), so the tracker counts the media of each device: the first one
 // connects the device (a "Connected" entry, a push, an alert mail when it is unauthorized),
 // the last one to go disconnects it; the others only refresh what the list shows.
+//
+// The counts are lined up with the extension's enumeration whenever one is taken in step
+// with the records: a medium left to the system reports no detach, and a full queue drops
+// records. What the records did not tell is corrected in the list and pushed, never logged.
 class DeviceTracker
 {
 public:
@@ -37,11 +41,15 @@ public:
     void start(const std::vector<DeviceEvent> &attached);
     // One event from the queue.
     void handle(const DeviceEvent &event);
+    // The extension holds `attached` once the records `pending` (not handled yet) have
+    // happened: the counts are set to what it held before them. With no pending records, to
+    // what it holds. The number of devices whose count changed.
+    int lineUp(const std::vector<DeviceEvent> &attached, const std::vector<DeviceEvent> &pending);
     // A new rights list is in force: every listed device takes the right the lines give it.
     // The number of devices whose right changed.
     int64_t rightsChanged(const std::vector<std::string> &kernelLines);
 
-    // The rights list the kernel holds, for events whose line lost its right.
+    // The rights list the kernel holds.
     void setKernelLines(const std::vector<std::string> &kernelLines);
 
     // The clock for "last connected"; tests set their own.
@@ -52,10 +60,17 @@ public:
 
 private:
     using Key = std::tuple<uint32_t, uint32_t, uint32_t, std::string>;
+    // A device the extension holds media of: how many, and how it named the device.
+    struct Presence
+    {
+        int media = 0;
+        DeviceEvent device;
+    };
+
     static Key keyOf(const DeviceEvent &event);
     DeviceRecord seenDevice(const DeviceEvent &event, bool connected) const;
-    // An attached medium's device: its right (from the line, else from the kernel's list)
-    // and its capacity as well.
+    // An attached medium's device, with the right of the list in force (the line's own right
+    // is the one its filter started with) and its capacity.
     DeviceRecord attachedDevice(const DeviceEvent &event) const;
     std::string utcNow() const;
 
@@ -67,6 +82,6 @@ private:
     std::string m_userName;
 
     std::mutex m_mutex;
-    std::map<Key, int> m_media; // attached media per device
+    std::map<Key, Presence> m_media;
     std::vector<std::string> m_kernelLines;
 };

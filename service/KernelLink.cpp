@@ -13,6 +13,7 @@
 #include <OSString.h>
 #include <UserClientApi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,9 @@ const uint64_t RightsServiceWaitNs = 15ULL * 1000 * 1000 * 1000;
 // The reader also wakes this often without a notification: records queued before the port
 // was given, and a stop record lost to a full queue, are noticed all the same.
 const unsigned ListenerWakeMs = 250;
+// Enumerations a look tries before it leaves the lining up to the next one, when records keep
+// arriving meanwhile.
+const int InStepAttempts = 3;
 
 std::string errorText(const char *what, IOReturn result)
 {
@@ -199,27 +203,60 @@ void KernelLink::startListening(EventHandler handler)
 
 void KernelLink::listen()
 {
+    unsigned waitMs = 0; // records queued before we listened are taken at once
     for (;;) {
-        const bool notified = m_port->wait(ListenerWakeMs);
+        const bool notified = m_port->wait(waitMs);
         std::lock_guard<std::mutex> lock(m_mutex);
-        while (auto record = m_reader->dequeue()) {
-            const std::optional<DeviceEvent> event = DeviceEvent::fromRecord(*record);
-            if (!event)
-                continue;
-            if (event->kind == DeviceEvent::Stop) {
-                m_listening = false;
-                m_handled.notify_all();
-                return;
-            }
-            m_handler(*event);
-        }
-        m_handled.notify_all();
-        if (m_stopping && !notified) {
-            // Asked to stop, and no stop record came: the full queue dropped it.
+        // A waiting caller may have taken the stop record itself.
+        if (!m_listening || !look(false) || (m_stopping && !notified)) {
+            // Asked to stop and no stop record came: the full queue dropped it.
             m_listening = false;
             return;
         }
+        waitMs = m_inStepPending ? 0 : ListenerWakeMs;
     }
+}
+
+bool KernelLink::takeRecords(std::vector<DeviceEvent> *records)
+{
+    while (auto record = m_reader->dequeue()) {
+        std::optional<DeviceEvent> event = DeviceEvent::fromRecord(*record);
+        if (!event)
+            continue;
+        if (event->kind == DeviceEvent::Stop)
+            return true;
+        records->push_back(std::move(*event));
+    }
+    return false;
+}
+
+bool KernelLink::look(bool enumerate)
+{
+    Events events;
+    bool stopped = takeRecords(&events.records);
+    if (!stopped &&
+        (enumerate || !events.records.empty() || m_inStepPending || m_kernelHoldsDevices)) {
+        m_inStepPending = true;
+        for (int attempt = 0; attempt < InStepAttempts && !stopped; ++attempt) {
+            std::vector<DeviceEvent> attached;
+            if (!this->enumerate(&attached)) {
+                m_inStepPending = false; // nothing to line up with; the records go on alone
+                break;
+            }
+            if (!m_reader->isDataAvailable()) {
+                m_inStepPending = false;
+                m_kernelHoldsDevices = !attached.empty();
+                events.attached = std::move(attached);
+                break;
+            }
+            stopped = takeRecords(&events.records);
+        }
+    }
+    if (!events.records.empty() || events.attached)
+        m_handler(events);
+    if (stopped)
+        m_listening = false;
+    return !stopped;
 }
 
 void KernelLink::stopListening()
@@ -244,11 +281,16 @@ bool KernelLink::isListening() const
 
 bool KernelLink::waitUntilHandled(unsigned timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_reader)
-        return true;
-    return m_handled.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return !m_listening || !m_reader->isDataAvailable(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while (m_listening && m_reader) {
+        const bool stopped = !look(true);
+        if (stopped || !m_inStepPending)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    return true;
 }
 
 void KernelLink::disconnect()

@@ -4,11 +4,11 @@
 
 #include <IOKitTypes.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +43,17 @@ public:
 class KernelLink
 {
 public:
-    using EventHandler = std::function<void(const DeviceEvent &event)>;
+    // What one look at the kernel finds: the records taken from the queue, in order, and,
+    // when it could be taken in step with them, the devices the kernel holds once those
+    // records have happened. The extension changes its attached devices and queues the record
+    // in one step, so an enumeration taken while the queue stays empty holds exactly what the
+    // records taken so far did, and what the queue dropped when it was full.
+    struct Events
+    {
+        std::vector<DeviceEvent> records;
+        std::optional<std::vector<DeviceEvent>> attached; // none: records kept coming
+    };
+    using EventHandler = std::function<void(const Events &events)>;
 
     KernelLink();
     ~KernelLink();
@@ -65,14 +75,17 @@ public:
     // Sets "stop-listen-events" to the value; 255 queues the stop record.
     IOReturn setStopListenEvents(uint32_t value);
 
-    // Reads the queue on a thread of its own and hands each event to the handler, until the
-    // stop record comes.
+    // Reads the queue on a thread of its own, until the stop record comes, and hands what
+    // each look finds to the handler. It looks when records arrive, and every 250 ms while
+    // the kernel holds devices (a medium left to the system goes without a detach record)
+    // or while the enumeration could not be taken in step with the records.
     void startListening(EventHandler handler);
     // Stops the reader by the stop record (and by a flag, should the record be lost in a
     // full queue); returns once the thread is gone.
     void stopListening();
     bool isListening() const;
-    // Waits until every record queued so far has been handled; false on timeout.
+    // Looks now, on the calling thread, until the enumeration is in step with every record
+    // queued so far, and has the handler take them; false on timeout.
     bool waitUntilHandled(unsigned timeoutMs);
 
     // Closes the user client and lets go of the rights service.
@@ -84,6 +97,12 @@ public:
 
 private:
     void listen();
+    // One look, under m_mutex: takes the queued records and, when asked to or when there is
+    // reason to, the enumeration; hands on what it found. False once the stop record came.
+    bool look(bool enumerate);
+    // Takes the queued records into `records`; true when the stop record came (records
+    // behind it stay queued).
+    bool takeRecords(std::vector<DeviceEvent> *records);
 
     std::shared_ptr<iokitsim::UserTask> m_task;
     IOService *m_rights = nullptr;
@@ -96,7 +115,8 @@ private:
     std::thread m_listener;
     // Held while records are taken from the queue and handled.
     mutable std::mutex m_mutex;
-    std::condition_variable m_handled;
     bool m_stopping = false;
     bool m_listening = false;
+    bool m_inStepPending = false;      // the last look found no enumeration in step
+    bool m_kernelHoldsDevices = false; // as the last enumeration in step said
 };

@@ -5,6 +5,7 @@
 #include "DeviceControl.h"
 #include "MailSender.h"
 #include "RequestHandler.h"
+#include "RightsList.h"
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
 #include "SimControl.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -110,6 +112,31 @@ protected:
         EXPECT_TRUE(notifier.waitForRequests(count, 30000));
         EXPECT_EQ(console.requestTexts(), notifier.requestTexts());
         return notifier.requestTexts();
+    }
+
+    // Runs `work` while the service cannot write to its database (another thread holds the
+    // store), and lets the service go on once the kernel has settled: whatever the kernel
+    // reports meanwhile piles up in its event queue.
+    void whileHeldUp(const std::function<void()> &work)
+    {
+        std::promise<void> held;
+        std::promise<void> released;
+        std::shared_future<void> release = released.get_future().share();
+        std::thread holder([&] {
+            bool first = true;
+            store.forEachDevice([&](const DeviceRecord &) {
+                if (first) {
+                    first = false;
+                    held.set_value();
+                    release.wait();
+                }
+            });
+        });
+        held.get_future().wait();
+        work();
+        EXPECT_TRUE(iokitsim::waitIdle());
+        released.set_value();
+        holder.join();
     }
 
     void enableAlerts(bool on)
@@ -464,6 +491,97 @@ INSTANTIATE_TEST_SUITE_P(
                              "DVD-RW DRIVE",
                              -1,
                              false}));
+
+TEST_F(DeviceControlTest, DeniedDiscIsReportedAfterAnAllowedOneLeftWithoutADetach)
+{
+    const std::string discs = "10\t0\t0\t\t1\t0\t\t1\n";
+    const std::string noDiscs = "10\t0\t0\t\t0\t0\t\t1\n";
+    const std::vector<std::string> pressedDisc = {"plug", "cd-dvd", "name=ZENTRA DVD-RW DRIVE",
+                                                  "media-type=DVD-ROM"};
+    startService();
+    ASSERT_EQ(control->putRights(discs), "OK");
+    const std::string allowed = run(pressedDisc);
+    ASSERT_TRUE(contains(run({"volumes", allowed}), "DISC")) << "the disc is used unfiltered";
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_TRUE(devices()[0].connected);
+
+    // The kernel reports no detach for it; once its enumeration no longer holds the disc, the
+    // list does not either.
+    run({"unplug", allowed});
+    std::vector<DeviceEvent> attached;
+    ASSERT_TRUE(control->kernel().enumerate(&attached));
+    EXPECT_TRUE(attached.empty());
+    EXPECT_FALSE(devices().at(0).connected);
+
+    ASSERT_EQ(control->putRights(noDiscs), "OK");
+    const std::string denied = run(pressedDisc);
+    EXPECT_EQ(run({"volumes", denied}), "(no volume is mounted)") << "withdrawn";
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_FALSE(devices()[0].connected);
+    EXPECT_EQ(devices()[0].right, 0);
+    // Connected (allowed), then connected (denied) and withdrawn.
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 1, 2}));
+    EXPECT_EQ(pushes(4),
+              (std::vector<std::string>{"kvt_device_changed:1:1", "kvt_device_changed:0:1",
+                                        "kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
+}
+
+TEST_F(DeviceControlTest, ListFollowsTheKernelWhenItsEventQueueOverflows)
+{
+    const int count = 40;
+    const std::string longName(63, 'N');
+    const std::string byRight[] = {"1\t0\t0\t\t1\t0\t\t1\n", ClassReadOnly, ClassDeny};
+    startService();
+    ASSERT_EQ(control->putRights(byRight[0]), "OK");
+    for (int i = 0; i < count; ++i) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "OVERFLOW-%02d", i);
+        ASSERT_EQ(run({"plug", "usb-stick", std::string("serial=") + serial,
+                       "vendor-name=V" + longName.substr(1), "product-name=" + longName, "size=1m"})
+                      .find("ERROR"),
+                  std::string::npos);
+    }
+    auto expectListed = [&](bool connected, int64_t right) {
+        const std::vector<DeviceRecord> listed = devices();
+        ASSERT_EQ(listed.size(), static_cast<size_t>(count));
+        int asExpected = 0;
+        for (const DeviceRecord &device : listed)
+            asExpected += device.connected == connected && device.right == right;
+        EXPECT_EQ(asExpected, count)
+            << (connected ? "connected" : "not connected") << ", right " << right;
+    };
+    expectListed(true, 1);
+
+    // Each change reaches the kernel while the service is held up in its database: the
+    // extension's records (a partition leaving and one coming per stick) overflow its queue.
+    const int order[] = {1, 2, 0, 2};
+    for (const int right : order) {
+        std::vector<std::string> lines;
+        std::string reason;
+        ASSERT_TRUE(RightsList::toKernelLines(byRight[right], &lines, &reason));
+        whileHeldUp([&] { EXPECT_EQ(control->kernel().setRightsList(lines), kIOReturnSuccess); });
+        ASSERT_EQ(control->putRights(byRight[right]), "OK");
+        expectListed(true, right == 0 ? 1 : right == 1 ? 10 : 0);
+    }
+    whileHeldUp([&] { sim->unplugAll(); });
+    ASSERT_TRUE(control->settle());
+    expectListed(false, 0);
+    std::vector<DeviceEvent> attached;
+    ASSERT_TRUE(control->kernel().enumerate(&attached));
+    EXPECT_TRUE(attached.empty());
+
+    // Nothing was made up: one connection each, and no more disconnections than devices.
+    const std::vector<int64_t> events = logEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 1), count);
+    EXPECT_LE(std::count(events.begin(), events.end(), 2), count);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_NE(std::find_if(logLines.begin(), logLines.end(),
+                           [](const std::string &line) {
+                               return contains(line, "brought back in line with the kernel");
+                           }),
+              logLines.end())
+        << testing::PrintToString(logLines);
+}
 
 TEST_F(DeviceControlTest, StartFindsAttachedDevicesAndTheStopRecordEndsTheListener)
 {
