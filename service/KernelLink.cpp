@@ -331,11 +331,15 @@ uint64_t KernelLink::capacityOf(const std::string &dataString)
         const std::optional<DeviceEvent> other =
             DeviceEvent::fromDataString(line->getCStringNoCopy(), DeviceEvent::Attached);
         line->release();
-        IOMedia *medium =
-            other && other->sameDevice(*device) ? ioCast<IOMedia>(filter->getProvider()) : nullptr;
+        // The medium is held by the snapshot: a filter that is leaving lets go of it meanwhile.
+        OSIterator *providers =
+            other && other->sameDevice(*device) ? filter->getProviderIterator() : nullptr;
+        IOMedia *medium = providers ? ioCast<IOMedia>(providers->getNextObject()) : nullptr;
         // The whole medium is the device's capacity; a partition is only part of it.
         if (medium && medium->getSize() > capacity)
             capacity = medium->getSize();
+        if (providers)
+            providers->release();
     }
     filters->release();
     return capacity;

@@ -429,6 +429,14 @@ OSIterator *IOService::getClientIterator() const
     return iteratorOver(m_service->clients);
 }
 
+OSIterator *IOService::getProviderIterator() const
+{
+    if (!m_service)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(registryMutex());
+    return iteratorOver(m_service->providers);
+}
+
 void IOService::registerService(IOOptionBits)
 {
     if (!m_service)

@@ -41,8 +41,10 @@ class IOService : public IORegistryEntry
     virtual void detach(IOService *provider);
     virtual IOService *getProvider() const;
     IOService *getClient() const;
-    // A snapshot, retained for the caller.
+    // Snapshots, retained for the caller: the services stay valid while it is held, even when
+    // they are detached meanwhile.
     OSIterator *getClientIterator() const;
+    OSIterator *getProviderIterator() const;
 
     // Publication and lookup.
     virtual void registerService(IOOptionBits options = 0);

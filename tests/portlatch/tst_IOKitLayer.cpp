@@ -460,6 +460,24 @@ TEST_F(LayerTest, terminationStopsLeavesFirstOnOneThread)
         n->release();
 }
 
+TEST_F(LayerTest, providerSnapshotHoldsItsServicesPastTheirDetach)
+{
+    TestNode *a = node("a");
+    TestNode *b = node("b", a);
+    OSIterator *providers = b->getProviderIterator();
+    ASSERT_TRUE(a->terminate(kIOServiceSynchronous));
+    EXPECT_EQ(b->getProvider(), nullptr) << "detached";
+    a->release();
+    b->release();
+    // The snapshot's reference is the last one: the provider is still there to be read.
+    IOService *held = ioCast<IOService>(providers->getNextObject());
+    ASSERT_EQ(held, a);
+    EXPECT_STREQ(held->getName(), "a");
+    EXPECT_EQ(held->getRetainCount(), 1);
+    EXPECT_EQ(providers->getNextObject(), nullptr);
+    providers->release();
+}
+
 TEST_F(LayerTest, terminationsFromManyThreadsShareTheOneThread)
 {
     std::vector<TestNode *> nodes;
