@@ -37,6 +37,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void theRoad();
+    void aDeniedDiscIsWarnedOfAfterAnAllowedOne();
 
 private:
     // orv-servicectl on the service's database; its standard output.
@@ -239,6 +240,42 @@ void TestRoad::theRoad()
     QVERIFY(servicectl({QStringLiteral("volumes"), again}).endsWith(QLatin1String("\tread-only")));
     m_window->findChild<DevicesPage *>()->refreshDevicesList();
     QCOMPARE(statusOfOnlyDevice(), QStringLiteral("The device has read only access"));
+}
+
+void TestRoad::aDeniedDiscIsWarnedOfAfterAnAllowedOne()
+{
+    const QStringList disc = {QStringLiteral("plug"), QStringLiteral("cd-dvd"),
+                              QStringLiteral("name=ROAD DISC"),
+                              QStringLiteral("media-type=DVD-ROM")};
+    const QString warning = QStringLiteral("showMessage:  \"Security Warning - Orvane Velmo\"");
+    const QString denied = QStringLiteral("Message received:  \"kvt_device_changed:1:0\"");
+
+    // Discs may be read: the pressed disc is used without a filter, then taken out, which
+    // the kernel extension reports no detach for.
+    QCOMPARE(
+        ask(QStringLiteral("PUT:RIGHTS:") + ClassRules + QStringLiteral("10\t0\t0\t\t1\t0\t\t1\n")),
+        QStringLiteral("OK"));
+    const QString allowed = servicectl(disc);
+    QVERIFY2(allowed.startsWith(QLatin1String("optical-")), qPrintable(allowed));
+    QVERIFY(servicectl({QStringLiteral("volumes"), allowed}).contains(QLatin1String("DISC")));
+    QCOMPARE(servicectl({QStringLiteral("unplug"), allowed}),
+             QStringLiteral("unplugged ") + allowed);
+    QCOMPARE(logEntries().first(), QStringLiteral("1 ROAD DISC"));
+
+    // Discs are denied now: the same disc is withdrawn, and logged, pushed and warned of.
+    const int warnings = m_notifier->output().count(warning);
+    const int pushes = m_notifier->output().count(denied);
+    QCOMPARE(ask(QStringLiteral("PUT:RIGHTS:") + ClassRules), QStringLiteral("OK"));
+    const QString again = servicectl(disc);
+    QVERIFY2(again.startsWith(QLatin1String("optical-")), qPrintable(again));
+    QCOMPARE(servicectl({QStringLiteral("volumes"), again}),
+             QStringLiteral("(no volume is mounted)"));
+    QCOMPARE(logEntries().mid(0, 3),
+             (QStringList{QStringLiteral("2 ROAD DISC"), QStringLiteral("1 ROAD DISC"),
+                          QStringLiteral("1 ROAD DISC")}));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_notifier->output().count(warning) == warnings + 1,
+                              qPrintable(m_notifier->output()), 30000);
+    QVERIFY2(m_notifier->output().count(denied) == pushes + 1, qPrintable(m_notifier->output()));
 }
 
 ORV_SETTINGS_TEST_MAIN(TestRoad)
