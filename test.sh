@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test configuration (Debug, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test under CTest, headless. Then runs the kernel extension's suite (label
-# "portlatch") once more under ThreadSanitizer, from its own build tree that builds only
-# that suite.
+# and runs every test under CTest, headless. Then runs the kernel extension's suite and the
+# race test of the whole road (label "portlatch") once more under ThreadSanitizer, from its
+# own build tree that builds only those.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
