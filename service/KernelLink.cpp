@@ -207,9 +207,9 @@ void KernelLink::listen()
     for (;;) {
         const bool notified = m_port->wait(waitMs);
         std::lock_guard<std::mutex> lock(m_mutex);
-        // A waiting caller may have taken the stop record itself.
+        // Ended by the stop record (which a waiting caller may have taken), or asked to stop
+        // without one coming: the full queue dropped it.
         if (!m_listening || !look(false) || (m_stopping && !notified)) {
-            // Asked to stop and no stop record came: the full queue dropped it.
             m_listening = false;
             return;
         }
