@@ -2,20 +2,13 @@
 // through the simulation's control channel reach the device list, the log, the applications
 // and the alert mails; rights lists reach the kernel extension and its media, and a refused
 // one changes nothing; the kernel's answers at start, and its stop record.
-#include "DeviceControl.h"
+#include "HostedKernelTest.h"
 #include "MailSender.h"
 #include "RequestHandler.h"
 #include "RightsList.h"
-#include "ServiceStore.h"
-#include "ServiceTestUtil.h"
-#include "SimControl.h"
 #include "SmtpTestServer.h"
 #include "SqliteDatabase.h"
 #include "TestPeer.h"
-
-#include <KernelSim.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +17,6 @@
 #include <thread>
 
 using ServiceTestUtil::contains;
-using ServiceTestUtil::TempDir;
 using ServiceTestUtil::uniqueSocketPath;
 
 namespace {
@@ -34,27 +26,16 @@ const std::string ClassReadOnly = "1\t0\t0\t\t10\t0\t\t1\n";
 const std::string StickAllowed = "1\t1d50\t6a2b\tQX7700A1\t1\t0\t\t1\n";
 const std::string StickReadOnly = "1\t1d50\t6a2b\tQX7700A1\t10\t0\t\t1\n";
 
-class DeviceControlTest : public testing::Test
+class DeviceControlTest : public HostedKernelTest
 {
 protected:
     void SetUp() override
     {
-        iokitsim::setTimeScale(0.01);
+        HostedKernelTest::SetUp();
         for (TestPeer *peer : {&console, &notifier}) {
             peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
             ASSERT_TRUE(peer->start());
         }
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            control->kernel().stopListening();
-        if (sim)
-            sim->unplugAll();
-        sim.reset();
-        control.reset();
-        EXPECT_FALSE(iokitsim::isBooted());
     }
 
     // Alert mails go to the fake sender, or with `mailServer` through the real client to
@@ -68,19 +49,17 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             logLines.push_back(line);
         };
-        control = std::make_unique<DeviceControl>(store, options);
-        if (mailServer) {
-            control->mailer().setSender(MailSender(mailServer->port()));
-        } else {
-            control->mailer().setSender([this](const AlertMail &mail) {
-                std::lock_guard<std::mutex> lock(mutex);
-                mails.push_back(mail);
-                return std::string();
-            });
-        }
-        std::string error;
-        ASSERT_TRUE(control->start(&error)) << error;
-        sim = std::make_unique<SimControl>([this] { return control->settle(); });
+        HostedKernelTest::startService(options, [&](DeviceControl &made) {
+            if (mailServer) {
+                made.mailer().setSender(MailSender(mailServer->port()));
+            } else {
+                made.mailer().setSender([this](const AlertMail &mail) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    mails.push_back(mail);
+                    return std::string();
+                });
+            }
+        });
     }
 
     std::string run(const std::vector<std::string> &args) { return sim->run(args); }
@@ -148,12 +127,8 @@ protected:
         store.setSetting("Notifications/SmtpPassword", {10, "cMOkc3N3b3J0"});
     }
 
-    TempDir dir;
-    ServiceStore store{dir.file("service.db")};
     TestPeer console{uniqueSocketPath("c")};
     TestPeer notifier{uniqueSocketPath("n")};
-    std::unique_ptr<DeviceControl> control;
-    std::unique_ptr<SimControl> sim;
     std::mutex mutex;
     std::vector<AlertMail> mails;
     std::vector<std::string> logLines;

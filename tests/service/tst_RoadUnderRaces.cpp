@@ -3,14 +3,7 @@
 // After each step has settled, no medium is published or writable against the right in
 // force, and the device list's connected and right columns say what the kernel says.
 // ORV_STRESS_ROUNDS sets the number of rounds (300 unless told).
-#include "DeviceControl.h"
-#include "ServiceStore.h"
-#include "ServiceTestUtil.h"
-#include "SimControl.h"
-
-#include <KernelSim.h>
-
-#include <gtest/gtest.h>
+#include "HostedKernelTest.h"
 
 #include <chrono>
 #include <cmath>
@@ -20,7 +13,6 @@
 #include <thread>
 
 using ServiceTestUtil::contains;
-using ServiceTestUtil::TempDir;
 
 namespace {
 
@@ -84,32 +76,18 @@ std::vector<std::string> lines(const std::string &text)
     return all;
 }
 
-class RoadUnderRaces : public testing::Test
+class RoadUnderRaces : public HostedKernelTest
 {
 protected:
     void SetUp() override
     {
-        iokitsim::setTimeScale(0.01);
+        HostedKernelTest::SetUp();
         DeviceControl::Options options;
         // Nobody listens there: the pushes go nowhere.
         options.settingsConsolePath = dir.file("console");
         options.notifierPath = dir.file("notifier");
         options.log = [](const std::string &) {};
-        control = std::make_unique<DeviceControl>(store, options);
-        std::string error;
-        ASSERT_TRUE(control->start(&error)) << error;
-        sim = std::make_unique<SimControl>([this] { return control->settle(); });
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            control->kernel().stopListening();
-        if (sim)
-            sim->unplugAll();
-        sim.reset();
-        control.reset();
-        EXPECT_FALSE(iokitsim::isBooted());
+        startService(options);
     }
 
     void putRights(int64_t right) { EXPECT_EQ(control->putRights(listFor(right)), "OK"); }
@@ -196,11 +174,6 @@ protected:
         EXPECT_FALSE(device->connected);
         EXPECT_EQ(device->right, right);
     }
-
-    TempDir dir;
-    ServiceStore store{dir.file("service.db")};
-    std::unique_ptr<DeviceControl> control;
-    std::unique_ptr<SimControl> sim;
 };
 
 TEST_F(RoadUnderRaces, devicesComeAndGoWhileTheRightsChange)
