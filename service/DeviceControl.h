@@ -45,7 +45,8 @@ public:
     // rights.
     std::string putRights(const std::string &list);
 
-    // Waits until the kernel has settled and every event it queued has been handled.
+    // Waits until the kernel has settled and every event it queued has been handled, with
+    // the device list lined up with the kernel's enumeration.
     bool settle(unsigned timeoutMs = 20000);
 
     AlertMailer &mailer() { return m_mailer; }
