@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,7 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const size_t MaxQueued = 128;
+// What one connection's read takes from the socket in one turn of the loop, so a client
+// that sends fast cannot keep the others waiting.
+const size_t ReadPerTurn = 1024 * 1024;
 
 bool fillAddress(const std::string &path, sockaddr_un *address)
 {
@@ -28,23 +31,6 @@ bool fillAddress(const std::string &path, sockaddr_un *address)
         return false;
     std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
-}
-
-// Waits until fd is ready for events or the deadline passes.
-bool waitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd pfd = {fd, events, 0};
-        const int n = ::poll(&pfd, 1, static_cast<int>(left));
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
-    }
 }
 
 // Whether anybody accepts connections on path.
@@ -66,6 +52,29 @@ bool somebodyAnswers(const std::string &path)
 } // namespace
 
 const char ServiceServer::DefaultPath[] = "/tmp/orv-zc239fd3";
+
+struct ServiceServer::Connection
+{
+    enum Phase
+    {
+        Reading,  // the request is coming in
+        Handling, // a worker has it; nothing to watch
+        Writing   // the reply is going out
+    };
+
+    Connection(uint64_t id, int fd) : id(id), fd(fd) {}
+    ~Connection() { ::close(fd); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const uint64_t id;
+    const int fd;
+    Phase phase = Reading;
+    Clock::time_point deadline;
+    std::string data; // the request while reading, the reply while writing
+    size_t written = 0;
+    bool tooLarge = false;
+};
 
 ServiceServer::ServiceServer(Handler handler, Options options)
     : m_handler(std::move(handler)), m_options(std::move(options))
@@ -96,7 +105,7 @@ bool ServiceServer::bindSocket(std::string *error)
         return false;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_listenFd < 0) {
             *error = std::string("socket: ") + std::strerror(errno);
             return false;
@@ -152,7 +161,7 @@ bool ServiceServer::start(std::string *error)
         return true;
     if (!bindSocket(error))
         return false;
-    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = std::string("pipe: ") + std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -162,7 +171,7 @@ bool ServiceServer::start(std::string *error)
     m_running = true;
     for (int i = 0; i < m_options.workers; ++i)
         m_workers.emplace_back(&ServiceServer::workerLoop, this);
-    m_acceptThread = std::thread(&ServiceServer::acceptLoop, this);
+    m_ioThread = std::thread(&ServiceServer::ioLoop, this);
     return true;
 }
 
@@ -172,13 +181,12 @@ void ServiceServer::stop()
         return;
     (void)!::write(m_wake[1], "x", 1);
     m_changed.notify_all();
-    m_acceptThread.join();
+    m_ioThread.join();
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
-    for (const int fd : m_queue)
-        ::close(fd);
-    m_queue.clear();
+    m_jobs.clear();
+    m_done.clear();
     ::close(m_listenFd);
     m_listenFd = -1;
     ::close(m_wake[0]);
@@ -190,102 +198,192 @@ void ServiceServer::stop()
         ::unlink(m_options.path.c_str());
 }
 
-void ServiceServer::acceptLoop()
+void ServiceServer::ioLoop()
 {
+    std::vector<pollfd> fds;
+    std::vector<Connection *> watched; // parallel to fds from index 2 on
     while (m_running) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        takeReplies();
+
+        fds.clear();
+        watched.clear();
+        fds.push_back({m_wake[0], POLLIN, 0});
+        // At the limit, new clients wait in the listen queue until a connection ends.
+        const bool accepting = m_connections.size() < m_options.maxConnections;
+        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
+        Clock::time_point next = Clock::time_point::max();
+        for (auto &entry : m_connections) {
+            Connection &connection = *entry.second;
+            if (connection.phase == Connection::Handling)
+                continue;
+            fds.push_back(
+                {connection.fd, static_cast<short>(connection.phase == Connection::Reading ? POLLIN : POLLOUT), 0});
+            watched.push_back(&connection);
+            next = std::min(next, connection.deadline);
+        }
+        int timeoutMs = -1;
+        if (next != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+            timeoutMs = static_cast<int>(std::max<int64_t>(0, left.count()));
+        }
+
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
             log(std::string("poll: ") + std::strerror(errno));
-            return;
+            break;
         }
-        if (fds[1].revents)
-            return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fds[0].revents) {
+            char drained[64];
+            while (::read(m_wake[0], drained, sizeof(drained)) > 0) {
+            }
+        }
+        if (!m_running)
+            break;
 
+        std::vector<uint64_t> finished;
+        for (size_t i = 0; i < watched.size(); ++i) {
+            Connection &connection = *watched[i];
+            const short revents = fds[i + 2].revents;
+            bool keep = true;
+            if (revents)
+                keep = connection.phase == Connection::Reading ? readFrom(connection)
+                                                               : writeTo(connection);
+            if (keep && connection.phase != Connection::Handling &&
+                Clock::now() >= connection.deadline) {
+                log(connection.phase == Connection::Reading
+                        ? "a client did not finish its request in time"
+                        : "a client did not take its reply in time");
+                keep = false;
+            }
+            if (!keep)
+                finished.push_back(connection.id);
+        }
+        for (const uint64_t id : finished)
+            m_connections.erase(id);
+        if (fds[1].revents)
+            acceptClients();
+    }
+    m_connections.clear();
+}
+
+void ServiceServer::acceptClients()
+{
+    while (m_connections.size() < m_options.maxConnections) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return; // nobody else waiting (or a client that left before we took it)
         uid_t uid = static_cast<uid_t>(-1);
         if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
             log("refusing connection from uid " + std::to_string(uid));
             ::close(fd);
             continue;
         }
+        const uint64_t id = m_nextId++;
+        auto connection = std::make_unique<Connection>(id, fd);
+        connection->deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        m_connections.emplace(id, std::move(connection));
+    }
+}
 
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_running || m_queue.size() < MaxQueued; });
-        if (!m_running) {
-            ::close(fd);
-            return;
+bool ServiceServer::readFrom(Connection &connection)
+{
+    char buffer[64 * 1024];
+    size_t taken = 0;
+    while (taken < ReadPerTurn) {
+        const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK; // else the client is gone
         }
-        m_queue.push_back(fd);
-        m_changed.notify_all();
+        if (n == 0)
+            break; // end of input: the request is whole
+        taken += static_cast<size_t>(n);
+        // Past the cap the rest is read and dropped, so the client still gets its answer.
+        if (!connection.tooLarge &&
+            connection.data.size() + static_cast<size_t>(n) > m_options.maxRequestBytes) {
+            connection.tooLarge = true;
+            std::string().swap(connection.data);
+        }
+        if (!connection.tooLarge)
+            connection.data.append(buffer, static_cast<size_t>(n));
+    }
+    if (taken >= ReadPerTurn)
+        return true; // more to come; the others get their turn first
+
+    if (connection.tooLarge) {
+        connection.data = "ERROR request too large (more than " +
+                          std::to_string(m_options.maxRequestBytes) + " bytes)";
+        connection.phase = Connection::Writing;
+        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        return writeTo(connection);
+    }
+    connection.phase = Connection::Handling;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back({connection.id, std::move(connection.data)});
+    }
+    connection.data.clear();
+    m_changed.notify_one();
+    return true;
+}
+
+bool ServiceServer::writeTo(Connection &connection)
+{
+    while (connection.written < connection.data.size()) {
+        const ssize_t n = ::send(connection.fd, connection.data.data() + connection.written,
+                                 connection.data.size() - connection.written, MSG_NOSIGNAL);
+        if (n > 0) {
+            connection.written += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    return false; // all written: done with it
+}
+
+void ServiceServer::takeReplies()
+{
+    std::deque<Done> done;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        done.swap(m_done);
+    }
+    for (Done &reply : done) {
+        const auto found = m_connections.find(reply.id);
+        if (found == m_connections.end())
+            continue;
+        Connection &connection = *found->second;
+        connection.data = std::move(reply.reply);
+        connection.written = 0;
+        connection.phase = Connection::Writing;
+        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        if (!writeTo(connection))
+            m_connections.erase(found);
     }
 }
 
 void ServiceServer::workerLoop()
 {
     for (;;) {
-        int fd = -1;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_running || !m_queue.empty(); });
+            m_changed.wait(lock, [this] { return !m_running || !m_jobs.empty(); });
             if (!m_running)
                 return;
-            fd = m_queue.front();
-            m_queue.pop_front();
-            m_changed.notify_all();
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
         }
-        serve(fd);
-        ::close(fd);
-    }
-}
-
-void ServiceServer::serve(int fd)
-{
-    const auto readDeadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
-    std::string request;
-    bool tooLarge = false;
-    char buffer[64 * 1024];
-    for (;;) {
-        if (!waitFor(fd, POLLIN, readDeadline)) {
-            log("a client did not finish its request in time");
-            return;
+        std::string reply = m_handler(job.request);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done.push_back({job.id, std::move(reply)});
         }
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return;
-        }
-        // Past the cap the rest is read and dropped, so the client still gets its answer.
-        if (!tooLarge && request.size() + static_cast<size_t>(n) > m_options.maxRequestBytes) {
-            tooLarge = true;
-            std::string().swap(request);
-        }
-        if (!tooLarge)
-            request.append(buffer, static_cast<size_t>(n));
-    }
-
-    const std::string reply = tooLarge ? "ERROR request too large (more than " +
-                                             std::to_string(m_options.maxRequestBytes) + " bytes)"
-                                       : m_handler(request);
-
-    const auto writeDeadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
-    size_t done = 0;
-    while (done < reply.size()) {
-        const ssize_t n =
-            ::send(fd, reply.data() + done, reply.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLOUT, writeDeadline))
-                return;
-        } else {
-            return;
-        }
+        // The pipe is non-blocking: when it is full, the loop is awake already.
+        (void)!::write(m_wake[1], "x", 1);
     }
 }

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,8 +17,12 @@
 
 // The service's listening socket. For each connection: check the peer (root or our own
 // user), read to end of input (at most maxRequestBytes; more gets an "ERROR" reply), hand
-// the request to the handler, write the reply and close. Connections are served by a small
-// pool of threads, so a slow client never holds up the others.
+// the request to the handler, write the reply and close.
+//
+// One thread watches every connection (poll), reads what has arrived and writes replies as
+// far as each client takes them, each connection against its own deadline; only a complete
+// request goes to the pool of workers that run the handler. So a slow or stuck client never
+// holds up the others, however many there are.
 class ServiceServer
 {
 public:
@@ -27,10 +34,13 @@ public:
     struct Options
     {
         std::string path = DefaultPath;
+        // Threads that run the handler.
         int workers = 8;
         // How long a client may take to send its request, and to take the reply.
         int ioTimeoutMs = 5000;
         size_t maxRequestBytes = 16 * 1024 * 1024;
+        // Connections held at once; beyond it the rest wait in the listen queue.
+        size_t maxConnections = 1024;
         Logger log; // diagnostics; standard error when not set
     };
 
@@ -47,10 +57,26 @@ public:
     const std::string &path() const { return m_options.path; }
 
 private:
+    struct Connection;
+    struct Job
+    {
+        uint64_t id;
+        std::string request;
+    };
+    struct Done
+    {
+        uint64_t id;
+        std::string reply;
+    };
+
     bool bindSocket(std::string *error);
-    void acceptLoop();
+    void ioLoop();
     void workerLoop();
-    void serve(int fd);
+    void acceptClients();
+    // False when the connection is finished with (answered, gone or given up on).
+    bool readFrom(Connection &connection);
+    bool writeTo(Connection &connection);
+    void takeReplies();
     void log(const std::string &line) const;
 
     Handler m_handler;
@@ -59,10 +85,13 @@ private:
     int m_wake[2] = {-1, -1};
     ino_t m_inode = 0;
     std::atomic<bool> m_running{false};
-    std::thread m_acceptThread;
+    std::thread m_ioThread;
     std::vector<std::thread> m_workers;
+    std::map<uint64_t, std::unique_ptr<Connection>> m_connections; // the I/O thread's own
+    uint64_t m_nextId = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<int> m_queue;
+    std::deque<Job> m_jobs;
+    std::deque<Done> m_done;
 };

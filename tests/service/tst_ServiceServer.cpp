@@ -102,36 +102,46 @@ TEST_F(ServiceServerTest, AnswersManyClientsAtOnce)
 }
 
 // Connects and writes half a request without ending it.
-int connectWithHalfARequest(const std::string &path)
+int connectWithHalfARequest(const std::string &path, const std::string &half = "GET:SETT")
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        send(fd, "GET:SETT", 8, 0) != 8) {
+        send(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size())) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-TEST_F(ServiceServerTest, ClientThatNeverFinishesHoldsUpNobody)
+TEST_F(ServiceServerTest, ClientsThatNeverFinishHoldUpNobody)
 {
+    // Twice as many stuck clients as workers, each with half a request, plus one that says
+    // nothing at all: the next client is answered while they are all still held.
     ServiceServer::Options options;
     options.workers = 2;
     options.ioTimeoutMs = 60000; // far longer than any wait of this test
     auto server = makeServer(options);
     ASSERT_TRUE(server->start(nullptr));
 
-    const int idle = connectWithHalfARequest(path);
-    ASSERT_GE(idle, 0);
+    std::vector<int> stuck;
+    for (int i = 0; i < 2 * options.workers; ++i) {
+        stuck.push_back(connectWithHalfARequest(path));
+        ASSERT_GE(stuck.back(), 0);
+    }
+    stuck.push_back(connectWithHalfARequest(path, ""));
+    ASSERT_GE(stuck.back(), 0);
+
     EXPECT_EQ(ask("GET:FILETRACING"), "NO");
-    // Answered while the idle client is still held, not after it was given up on.
-    char byte;
-    EXPECT_EQ(recv(idle, &byte, 1, MSG_DONTWAIT), -1);
-    EXPECT_EQ(errno, EAGAIN);
-    close(idle);
+    EXPECT_EQ(ask("PUT:SETTING:language:10:de"), "OK");
+    for (const int fd : stuck) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "given up on before the others";
+        EXPECT_EQ(errno, EAGAIN);
+        close(fd);
+    }
 }
 
 TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
