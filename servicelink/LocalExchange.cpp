@@ -2,9 +2,14 @@
 
 #include "PeerCredentials.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 
+#include <poll.h>
 #include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -12,6 +17,20 @@ void takeError(const QLocalSocket &socket, LocalExchange::Result *result)
 {
     result->errorKind = socket.error();
     result->errorText = socket.errorString();
+}
+
+// Until fd has something to read (data, end of input or an error); false when waitMs ran out.
+bool waitReadable(int fd, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        pollfd entry = {fd, POLLIN, 0};
+        const int rc = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+        if (rc > 0)
+            return true;
+        if (rc == 0 || errno != EINTR)
+            return false;
+    }
 }
 
 } // namespace
@@ -53,23 +72,31 @@ LocalExchange::Result LocalExchange::run(const QString &path, const QByteArray &
     ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
 
     // Replies (a large rights list, a log window) arrive in several parts: read to the end.
+    // From the descriptor itself: the socket class reads a reset connection as an orderly
+    // close, and a peer that died with part of our request unread would then pass for one
+    // that answered with nothing.
+    result.reply += socket.readAll();
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    char buffer[64 * 1024];
     for (;;) {
-        result.reply += socket.readAll();
-        if (socket.state() != QLocalSocket::ConnectedState) {
-            result.reply += socket.readAll();
-            result.outcome = ServiceOutcome::Answered;
-            return result;
-        }
-        if (!socket.waitForReadyRead(waitMs)) {
-            result.reply += socket.readAll();
-            if (socket.state() != QLocalSocket::ConnectedState ||
-                socket.error() == QLocalSocket::PeerClosedError) {
-                result.outcome = ServiceOutcome::Answered;
-                return result;
-            }
-            takeError(socket, &result);
+        if (!waitReadable(fd, waitMs)) {
+            result.errorKind = QLocalSocket::SocketTimeoutError;
+            result.errorText = QStringLiteral("Socket operation timed out");
             result.outcome =
                 result.reply.isEmpty() ? ServiceOutcome::NoResponse : ServiceOutcome::Incomplete;
+            return result;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0) {
+            result.reply.append(buffer, static_cast<qsizetype>(n));
+        } else if (n == 0) {
+            result.outcome = ServiceOutcome::Answered;
+            return result;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            result.errorKind = errno == ECONNRESET ? QLocalSocket::PeerClosedError
+                                                   : QLocalSocket::UnknownSocketError;
+            result.errorText = QString::fromLocal8Bit(std::strerror(errno));
+            result.outcome = ServiceOutcome::Reset;
             return result;
         }
     }
@@ -97,6 +124,7 @@ bool LocalExchange::logFailure(const Result &result, const QString &path, const 
                      << "\nerr msg: " << result.errorText;
         break;
     case ServiceOutcome::NoResponse:
+    case ServiceOutcome::Reset:
         qDebug() << "no response from server " << path << "\nerr code: " << result.errorKind
                  << "\nerr msg: " << result.errorText;
         break;

@@ -13,7 +13,9 @@ enum class ServiceOutcome {
     UntrustedPeer, // the listener is neither root nor us
     WriteFailed,   // the request could not be written whole
     NoResponse,    // nothing arrived before a wait ran out
-    Incomplete     // some bytes arrived, then a wait ran out before the peer closed
+    Incomplete,    // some bytes arrived, then a wait ran out before the peer closed
+    Reset          // the peer reset the connection, or closed it before it took the whole
+                   // request: whatever came is not its answer
 };
 
 // True when the peer answered (possibly with nothing): the reply text can be trusted whole.

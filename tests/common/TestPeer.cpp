@@ -153,12 +153,21 @@ void TestPeer::serve(int fd, unsigned long long sequence)
     // Read to end of input (or, for an application's server, once), giving up after 5 s
     // so a client that never shuts down its side cannot wedge the test.
     char buffer[65536];
+    size_t limit;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        limit = m_readLimit;
+    }
     for (;;) {
+        if (limit && request.bytes.size() >= limit)
+            break;
         pollfd pfd = {fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, 5000);
         if (ready <= 0)
             break;
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        const size_t want = limit ? std::min(sizeof(buffer), limit - request.bytes.size())
+                                  : sizeof(buffer);
+        const ssize_t n = ::recv(fd, buffer, want, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0) {
@@ -232,6 +241,12 @@ void TestPeer::setDefaultReply(Reply reply)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_defaultReply = std::move(reply);
+}
+
+void TestPeer::setReadLimit(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readLimit = bytes;
 }
 
 void TestPeer::setReadOnce(bool readOnce)

@@ -62,6 +62,9 @@ public:
     // Answer each request after its first read instead of waiting for end of input, as our
     // applications' servers do.
     void setReadOnce(bool readOnce);
+    // Take at most this many bytes of each request, then reply (a peer that dies mid-read,
+    // when the reply closes at once); 0 for no limit.
+    void setReadLimit(size_t bytes);
 
     // In the order the connections were accepted, as our servers take them, whichever
     // connection's worker finished first.
@@ -92,4 +95,5 @@ private:
     Handler m_handler;
     Reply m_defaultReply;
     bool m_readOnce = false;
+    size_t m_readLimit = 0;
 };

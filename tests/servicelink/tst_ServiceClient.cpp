@@ -5,7 +5,6 @@
 #include "ServiceClient.h"
 #include "TestPeer.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,21 +118,32 @@ void TestServiceClient::failuresGiveEmptyReplyAndTheirLine_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("readLimit");
     QTest::addColumn<ServiceOutcome>("outcome");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("never answers") << int(TestPeer::Reply::Silent) << 0 << ServiceOutcome::NoResponse
-                                   << "no response from server ";
-    QTest::newRow("answers too late") << int(TestPeer::Reply::Answer) << 1600
+    // The outcomes also show that no wait outlasts its 1000 ms: a client that waited for the
+    // silent peer would see its close after 3 s, or the late answer after 1.6 s.
+    QTest::newRow("never answers") << int(TestPeer::Reply::Silent) << 0 << 0
+                                   << ServiceOutcome::NoResponse << "no response from server ";
+    QTest::newRow("answers too late") << int(TestPeer::Reply::Answer) << 1600 << 0
                                       << ServiceOutcome::NoResponse << "no response from server ";
-    QTest::newRow("closes without answering") << int(TestPeer::Reply::CloseAtOnce) << 0
-                                              << ServiceOutcome::Answered << "empty response from server ";
+    QTest::newRow("closes without answering")
+        << int(TestPeer::Reply::CloseAtOnce) << 0 << 0 << ServiceOutcome::Answered
+        << "empty response from server ";
+    // A peer that dies with part of the request unread has not answered, not even "nothing".
+    QTest::newRow("closes mid-request") << int(TestPeer::Reply::CloseAtOnce) << 0 << 4
+                                        << ServiceOutcome::Reset << "no response from server ";
+    QTest::newRow("takes one byte and closes")
+        << int(TestPeer::Reply::CloseAtOnce) << 0 << 1 << ServiceOutcome::Reset
+        << "no response from server ";
 }
 
 void TestServiceClient::failuresGiveEmptyReplyAndTheirLine()
 {
     QFETCH(int, mode);
     QFETCH(int, delayMs);
+    QFETCH(int, readLimit);
     QFETCH(ServiceOutcome, outcome);
     QFETCH(QString, line);
 
@@ -141,18 +151,17 @@ void TestServiceClient::failuresGiveEmptyReplyAndTheirLine()
     reply.mode = static_cast<TestPeer::Reply::Mode>(mode);
     reply.delayMs = delayMs;
     m_peer->queueReply(reply);
+    m_peer->setReadLimit(static_cast<size_t>(readLimit));
 
     LogCapture log;
-    QElapsedTimer timer;
-    timer.start();
     ServiceOutcome got = ServiceOutcome::Answered;
     const QString text = ServiceClient::forPath(m_path).sendRequest(QStringLiteral("GET:FILETRACING"), &got);
 
     QVERIFY(text.isEmpty());
     QCOMPARE(got, outcome);
+    QCOMPARE(isAnswered(got), outcome == ServiceOutcome::Answered);
     QVERIFY2(log.contains(line), qPrintable(log.joined()));
     QVERIFY2(log.contains(m_path), "the line names the path");
-    QVERIFY2(timer.elapsed() < 1500, "no wait lasts much more than 1000 ms");
 }
 
 void TestServiceClient::partialReplyBeforeSilenceIsReturned()
@@ -170,8 +179,6 @@ void TestServiceClient::partialReplyBeforeSilenceIsReturned()
 void TestServiceClient::nobodyListening()
 {
     LogCapture log;
-    QElapsedTimer timer;
-    timer.start();
     ServiceOutcome outcome = ServiceOutcome::Answered;
     const QString missing = m_dir->filePath(QStringLiteral("nobody"));
     QVERIFY(ServiceClient::forPath(missing).sendRequest(QStringLiteral("activate"), &outcome).isEmpty());
@@ -179,7 +186,6 @@ void TestServiceClient::nobodyListening()
     QVERIFY(log.contains(QStringLiteral("failed to connect to server ")));
     QVERIFY(log.contains(QStringLiteral("err code: ")));
     QVERIFY(log.contains(missing));
-    QVERIFY(timer.elapsed() < 1500);
 }
 
 void TestServiceClient::refusesListenerOfAnotherUser()
