@@ -383,7 +383,8 @@ bool LogsReportPage::writeExport(LogsCsvFile *file)
 
     QProgressDialog progress(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                        Qt::WindowCloseButtonHint);
-    progress.setCancelButton(nullptr);
+    // A null text, not a null button: that one comes back on a language change.
+    progress.setCancelButtonText(QString());
     progress.setStyleSheet(
         StyleSheetResource::read(QStringLiteral(":/resources/qss/ProgressDialogStyleSheet.qss")));
     progress.setWindowTitle(tr("Status"));

@@ -4,6 +4,7 @@
 #include "DevicesPage.h"
 #include "ForeignPeer.h"
 #include "LanguageChooserDialog.h"
+#include "LanguageList.h"
 #include "LocalSockets.h"
 #include "LogCapture.h"
 #include "MinimizeInformationMessageBox.h"
@@ -92,6 +93,8 @@ private slots:
     void assistantPages();
     void assistantLanguageChangeOnDevicesPage();
     void assistantDeploysFromBothPages();
+    void assistantBusyDialogNeverCancellable_data();
+    void assistantBusyDialogNeverCancellable();
     void assistantServerMessages();
     void assistantServerRecoversAStaleSocket();
     void assistantServerLeavesALiveServerAlone();
@@ -370,6 +373,50 @@ void TestFirstRun::assistantDeploysFromBothPages()
     QVERIFY(requests.at(1).rfind("PUT:RIGHTS:" + classLine(1, 0) + "\n" + deviceLine(1) + "\n",
                                  0) == 0);
     QCOMPARE(tips.rightsListToSend(), QString::fromStdString(deviceLine(1) + "\n"));
+}
+
+void TestFirstRun::assistantBusyDialogNeverCancellable_data()
+{
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("before the assistant") << "before";
+    QTest::newRow("in the chooser") << "chooser"; // as the first run does it
+    QTest::newRow("while it shows") << "showing";
+}
+
+void TestFirstRun::assistantBusyDialogNeverCancellable()
+{
+    QFETCH(QString, when);
+    const QString german = QStringLiteral("de");
+    // Translators announce themselves with posted events; these deliver them.
+    const auto deliverLanguageChange = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    };
+
+    if (when == QLatin1String("before"))
+        gApplication->setLanguage(german);
+    TipsDialog tips;
+    if (when == QLatin1String("chooser")) {
+        LanguageChooserDialog chooser;
+        emit child<QComboBox>(&chooser, "languageComboBox")
+            ->activated(LanguageList::indexOf(german));
+    }
+    deliverLanguageChange();
+    tips.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tips));
+    auto *busy = tips.findChild<QProgressDialog *>();
+    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
+
+    m_service->setRightsReadDelay(300); // still busy when the language changes
+    child<QPushButton>(tips.findChild<DeviceClassesPage *>(), "blockAllPushButton")->click();
+    QVERIFY(busy->isVisible());
+    if (when == QLatin1String("showing"))
+        gApplication->setLanguage(german);
+    deliverLanguageChange();
+    QCOMPARE(LanguageList::currentCode(), german);
+    // Nothing may end the wait before the deployment has.
+    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
+    QTRY_VERIFY(!busy->isVisible());
 }
 
 void TestFirstRun::assistantServerMessages()

@@ -745,6 +745,10 @@ void TestLogsReportPage::exportRows()
         progressMaximum = progress->maximum();
         progressModal = progress->isModal();
         hasCancelButton = progress->findChild<QPushButton *>() != nullptr;
+        // As every widget gets it when the language is switched during the export.
+        QEvent languageChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(progress, &languageChange);
+        hasCancelButton = hasCancelButton || progress->findChild<QPushButton *>() != nullptr;
         progressFlags = progress->windowFlags();
         exportEnabled = child<QPushButton>(&page, "exportLogsPushButton")->isEnabled();
     });
