@@ -40,6 +40,13 @@ void OrvVelmoApplication::setLanguage(const QString &code)
     m_language = code;
 }
 
+void OrvVelmoApplication::applyStyleSheet()
+{
+    setStyleSheet(
+        StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")) +
+        QLatin1String(FontRules));
+}
+
 QStringList OrvVelmoApplication::availableLanguages() const
 {
     const QDir dir(m_languagesPath);
@@ -92,9 +99,7 @@ bool OrvVelmoApplication::init(int argc, char **argv)
 {
     setLanguage(ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString());
 
-    setStyleSheet(
-        StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")));
-    setStyleSheet(styleSheet() + QLatin1String(FontRules));
+    applyStyleSheet();
 
     if (isRunning()) {
         qDebug() << "Application already running: EXITING";
