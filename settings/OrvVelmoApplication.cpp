@@ -7,6 +7,7 @@
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "StyleSheetResource.h"
+#include "TextFit.h"
 #include "TipsDialog.h"
 #include "Translators.h"
 
@@ -23,6 +24,8 @@ OrvVelmoApplication::OrvVelmoApplication(const QString &id, int &argc, char **ar
     : SingleApplication(id, argc, argv), m_languagesPath(QStringLiteral(":/resources/languages")),
       m_translationPrefix(QStringLiteral("orvvelmo"))
 {
+    // The style sheets' button widths must never cut a button's text.
+    installEventFilter(new TextFit::PushButtonWidths(this));
     setLanguage(LANGUAGE_EN);
 }
 

@@ -130,8 +130,9 @@ void TestFirstRun::chooserForm()
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Choose your language"));
-    QCOMPARE(chooser.size(), QSize(300, 105));
-    QCOMPARE(chooser.minimumSize(), chooser.maximumSize());
+    // The form's size is the least; a longer label makes it grow.
+    QCOMPARE(chooser.minimumSize(), QSize(300, 105));
+    QCOMPARE(chooser.size(), chooser.sizeHint().expandedTo(QSize(300, 105)));
     QVERIFY(chooser.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
     auto *combo = child<QComboBox>(&chooser, "languageComboBox");
@@ -248,8 +249,9 @@ void TestFirstRun::noticeForm()
 {
     MinimizeInformationMessageBox notice;
     QCOMPARE(notice.windowTitle(), QStringLiteral("Orvane Velmo"));
+    // The form's size is the least; a longer notice makes it grow.
     QCOMPARE(notice.minimumSize(), QSize(465, 120));
-    QCOMPARE(notice.maximumSize(), QSize(465, 120));
+    QCOMPARE(notice.size(), notice.sizeHint().expandedTo(QSize(465, 120)));
     QVERIFY(notice.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     auto *text = child<QLabel>(&notice, "label");
     QCOMPARE(text->text(), QStringLiteral("Orvane Velmo will be minimized to the system tray!"));
