@@ -1,5 +1,6 @@
 // The first run: the language chooser, the rights assistant with its deployments and its
 // "settings-console" server, the tray notice, and the sequence of the three.
+#include "BusyDialogCheck.h"
 #include "DeviceClassesPage.h"
 #include "DevicesPage.h"
 #include "ForeignPeer.h"
@@ -389,36 +390,19 @@ void TestFirstRun::assistantBusyDialogNeverCancellable_data()
 void TestFirstRun::assistantBusyDialogNeverCancellable()
 {
     QFETCH(QString, when);
-    const QString german = QStringLiteral("de");
-    // Translators announce themselves with posted events; these deliver them.
-    const auto deliverLanguageChange = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    };
 
     if (when == QLatin1String("before"))
-        gApplication->setLanguage(german);
+        gApplication->setLanguage(QStringLiteral("de"));
     TipsDialog tips;
     if (when == QLatin1String("chooser")) {
         LanguageChooserDialog chooser;
         emit child<QComboBox>(&chooser, "languageComboBox")
-            ->activated(LanguageList::indexOf(german));
+            ->activated(LanguageList::indexOf(QStringLiteral("de")));
     }
     deliverLanguageChange();
     tips.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tips));
-    auto *busy = tips.findChild<QProgressDialog *>();
-    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
-
-    m_service->setRightsReadDelay(300); // still busy when the language changes
-    child<QPushButton>(tips.findChild<DeviceClassesPage *>(), "blockAllPushButton")->click();
-    QVERIFY(busy->isVisible());
-    if (when == QLatin1String("showing"))
-        gApplication->setLanguage(german);
-    deliverLanguageChange();
-    QCOMPARE(LanguageList::currentCode(), german);
-    // Nothing may end the wait before the deployment has.
-    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
-    QTRY_VERIFY(!busy->isVisible());
+    checkBusyDialogNeverCancellable(&tips, m_service.get(), when == QLatin1String("showing"));
 }
 
 void TestFirstRun::assistantServerMessages()

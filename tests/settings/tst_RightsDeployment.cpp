@@ -1,5 +1,6 @@
 // Deployment of rights lists: the job, its queue, and the road from the window's Device Types
 // page to the service and back to the reloaded pages.
+#include "BusyDialogCheck.h"
 #include "ComputerSettingsPage.h"
 #include "DeviceClassesPage.h"
 #include "DevicesPage.h"
@@ -350,11 +351,6 @@ void TestRightsDeployment::windowBusyDialogNeverCancellable_data()
 void TestRightsDeployment::windowBusyDialogNeverCancellable()
 {
     QFETCH(QString, when);
-    const QString german = QStringLiteral("de");
-    // Translators announce themselves with posted events; these deliver them.
-    const auto deliverLanguageChange = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    };
 
     if (when == QLatin1String("start"))
         m_service->setStoredLanguage("de"); // the General Settings page applies it
@@ -363,21 +359,10 @@ void TestRightsDeployment::windowBusyDialogNeverCancellable()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     if (when == QLatin1String("page"))
         emit child<QComboBox>(window->findChild<ComputerSettingsPage *>(), "languageComboBox")
-            ->activated(LanguageList::indexOf(german));
+            ->activated(LanguageList::indexOf(QStringLiteral("de")));
     deliverLanguageChange();
-    auto *busy = window->findChild<QProgressDialog *>();
-    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
-
-    m_service->setRightsReadDelay(300); // still busy when the language changes
-    child<QPushButton>(window->findChild<DeviceClassesPage *>(), "blockAllPushButton")->click();
-    QVERIFY(busy->isVisible());
-    if (when == QLatin1String("showing"))
-        gApplication->setLanguage(german);
-    deliverLanguageChange();
-    QCOMPARE(LanguageList::currentCode(), german);
-    // Nothing may end the wait before the deployment has.
-    QVERIFY(busy->findChildren<QPushButton *>().isEmpty());
-    QTRY_VERIFY(!busy->isVisible());
+    checkBusyDialogNeverCancellable(window.get(), m_service.get(),
+                                    when == QLatin1String("showing"));
 }
 
 void TestRightsDeployment::closingWaitsForTheDeployment()
