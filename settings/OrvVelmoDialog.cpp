@@ -44,7 +44,7 @@ OrvVelmoDialog::OrvVelmoDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Or
     for (QWidget *widget :
          ui->multiplyFrame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         statusHeaderForm.insert(widget, widget->geometry());
-    statusHeaderForm.insert(ui->multiplyFrame, QRect(QPoint(), ui->multiplyFrame->minimumSize()));
+    statusHeaderLeastWidth = ui->multiplyFrame->minimumWidth();
     // Only a link for the cursor and the click; it is never opened.
     ui->leftLogoLabel->setText(
         QStringLiteral("<a href=\"" ORV_MAKER_WEB_SITE_URL
@@ -261,8 +261,8 @@ void OrvVelmoDialog::fitStatusHeader()
             right = qMax(right, place.right() + 1);
         }
     }
-    const int formWidth = statusHeaderForm.value(ui->multiplyFrame).width();
-    ui->multiplyFrame->setFixedWidth(qMax(formWidth, right + (formWidth - formRight)));
+    ui->multiplyFrame->setFixedWidth(
+        qMax(statusHeaderLeastWidth, right + (statusHeaderLeastWidth - formRight)));
 }
 
 void OrvVelmoDialog::deployRightsList(QString list)

@@ -82,7 +82,8 @@ private:
     Ui::OrvVelmoDialog *ui;
     // The form's minimum width of the tool box; it grows from there for longer titles.
     int toolBoxLeastWidth = 0;
-    // The status header's widgets as the form places them: the least they get.
+    // The status header's width and its widgets' places in the form: the least they get.
+    int statusHeaderLeastWidth = 0;
     QHash<QWidget *, QRect> statusHeaderForm;
 
     DevicesPage *devicesPage = nullptr;

@@ -5,8 +5,6 @@
 #include "ActionLabel.h"
 #include "CustomToolBox.h"
 #include "CustomToolBoxItem.h"
-#include "DeviceClassesPage.h"
-#include "DevicesPage.h"
 #include "LanguageChooserDialog.h"
 #include "LoginDialog.h"
 #include "MinimizeInformationMessageBox.h"
@@ -36,7 +34,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionGroupBox>
-#include <QTableWidget>
 #include <QTextDocumentFragment>
 
 #include <memory>
