@@ -25,6 +25,7 @@ void ActionLabel::actionChanged()
     else if (parentWidget())
         show();
     setToolTip(m_action->toolTip() == m_action->text() ? QString() : m_action->toolTip());
+    updateGeometry(); // the text, and with it the size hint, may have changed
     update();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QStyleOptionGroupBox>
 
 CustomToolBoxItem::CustomToolBoxItem(const QList<ActionPair> &actionPairs, int sectionType,
                                      QWidget *parent, bool extraHeight)
@@ -76,6 +77,26 @@ void CustomToolBoxItem::setTitle(const QString &title)
 QString CustomToolBoxItem::title() const
 {
     return ui->titleGroupbox->title();
+}
+
+int CustomToolBoxItem::widthFor(const QString &title) const
+{
+    // Where the style draws the title: the group box's own size hint leaves out the room the
+    // style keeps before the indicator.
+    QGroupBox *box = ui->titleGroupbox;
+    box->ensurePolished();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = title;
+    option.textAlignment = box->alignment();
+    option.lineWidth = 1;
+    option.subControls =
+        QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxCheckBox;
+    const QRect label =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QMargins margins = ui->horizontalLayout->contentsMargins();
+    return qMax(margins.left() + label.right() + 1 + margins.right(),
+                ui->actionsWidget->minimumSizeHint().width());
 }
 
 bool CustomToolBoxItem::isOpen() const

@@ -28,6 +28,8 @@ public:
     static QString sectionName(int sectionType);
     void setTitle(const QString &title);
     QString title() const;
+    // The width the section needs to show this title and its entries whole.
+    int widthFor(const QString &title) const;
 
     // Open: the title is checked and the entries are visible.
     bool isOpen() const;

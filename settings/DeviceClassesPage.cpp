@@ -2,6 +2,7 @@
 #include "ui_DeviceClassesPage.h"
 
 #include "DeviceListUtil.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -80,6 +81,9 @@ void DeviceClassesPage::initialize()
     ui->plumwickSecureComboBox->hide();
     ui->plumwickSecureStatusIcon->hide();
     ui->plumwickSecureLabel->hide();
+
+    // Both columns side by side, whatever the texts: the rows scroll only up and down.
+    TextFit::keepContentWidth(ui->scrollArea);
 
     for (const Row &row : rows) {
         if (!row.editable) {

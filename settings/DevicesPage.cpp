@@ -6,6 +6,7 @@
 #include "RightsWizardDialog.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
+#include "TextFit.h"
 #include "UsbDevice.h"
 #include "UserDescriptionDelegate.h"
 
@@ -586,9 +587,12 @@ void DevicesPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_animation->start();
     qDebug() << "DevicesPage::showEvent";
+    QHeaderView *header = ui->devicesTableWidget->horizontalHeader();
     QByteArray state;
     if (ServiceSettings().binaryValue(SETTING_DEVICES_HEADER, state) && !state.isEmpty())
-        ui->devicesTableWidget->horizontalHeader()->restoreState(state);
+        header->restoreState(state);
+    // Widths kept from another language, or from before the titles fitted, may cut them.
+    TextFit::fitSectionsToTitles(header);
     emit widgetShown(tr("Edit Device Rights"));
 }
 
@@ -602,6 +606,8 @@ void DevicesPage::hideEvent(QHideEvent *event)
 void DevicesPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        TextFit::fitSectionsToTitles(ui->devicesTableWidget->horizontalHeader());
+    }
 }

@@ -2,6 +2,7 @@
 #include "ui_LanguageChooserDialog.h"
 
 #include "LanguageList.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -12,6 +13,8 @@ LanguageChooserDialog::LanguageChooserDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     fillLanguages();
+    // The form's size is the least; a longer label or a larger font makes it grow.
+    TextFit::fitWindowToContents(this);
     connect(ui->okPushButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->languageComboBox, &QComboBox::activated, this,
             &LanguageChooserDialog::changeLanguage);
@@ -26,8 +29,10 @@ LanguageChooserDialog::~LanguageChooserDialog()
 void LanguageChooserDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        TextFit::fitWindowToContents(this);
+    }
 }
 
 void LanguageChooserDialog::fillLanguages()

@@ -2,6 +2,7 @@
 #include "ui_LoginDialog.h"
 
 #include "PasswordStore.h"
+#include "TextFit.h"
 
 #include <QEvent>
 
@@ -19,8 +20,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDia
 void LoginDialog::fitContents()
 {
     // 320 x 160 is the least; longer translations and larger fonts make it grow.
-    ensurePolished();
-    adjustSize();
+    TextFit::fitWindowToContents(this);
 }
 
 LoginDialog::~LoginDialog()

@@ -9,6 +9,7 @@
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "StyleSheetResource.h"
+#include "TextFit.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -111,6 +112,8 @@ void LogsReportPage::createModel(const QString &where)
     QAbstractItemModel *oldModel = table->model();
     // The new model keeps the order the header shows.
     table->setModel(new LogsReportTableModel(titles, where, m_sortOrder));
+    // A new model starts every section at the default width; each title shows whole.
+    TextFit::fitSectionsToTitles(table->horizontalHeader());
     // The view makes a selection model for each model and leaves the old one to us.
     delete oldSelection;
     delete oldModel;
@@ -176,8 +179,11 @@ void LogsReportPage::showEvent(QShowEvent *event)
     loadLogSettings();
     QWidget::showEvent(event);
     QByteArray state;
+    QHeaderView *header = ui->logsTableView->horizontalHeader();
     if (ServiceSettings().binaryValue(SETTING_LOGS_HEADER, state) && !state.isEmpty())
-        ui->logsTableView->horizontalHeader()->restoreState(state);
+        header->restoreState(state);
+    // Widths kept from another language, or from before the titles fitted, may cut them.
+    TextFit::fitSectionsToTitles(header);
     emit widgetShown(tr("Raw Logging"));
 }
 
@@ -383,7 +389,8 @@ bool LogsReportPage::writeExport(LogsCsvFile *file)
 
     QProgressDialog progress(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                        Qt::WindowCloseButtonHint);
-    progress.setCancelButton(nullptr);
+    // A null text, not a null button: that one comes back on a language change.
+    progress.setCancelButtonText(QString());
     progress.setStyleSheet(
         StyleSheetResource::read(QStringLiteral(":/resources/qss/ProgressDialogStyleSheet.qss")));
     progress.setWindowTitle(tr("Status"));

@@ -1,6 +1,8 @@
 #include "MinimizeInformationMessageBox.h"
 #include "ui_MinimizeInformationMessageBox.h"
 
+#include "TextFit.h"
+
 #include <QEvent>
 
 MinimizeInformationMessageBox::MinimizeInformationMessageBox(QWidget *parent)
@@ -8,6 +10,8 @@ MinimizeInformationMessageBox::MinimizeInformationMessageBox(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    // The form's size is the least; a longer notice or a larger font makes it grow.
+    TextFit::fitWindowToContents(this);
 }
 
 MinimizeInformationMessageBox::~MinimizeInformationMessageBox()
@@ -18,6 +22,8 @@ MinimizeInformationMessageBox::~MinimizeInformationMessageBox()
 void MinimizeInformationMessageBox::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        TextFit::fitWindowToContents(this);
+    }
 }

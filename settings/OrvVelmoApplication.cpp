@@ -7,6 +7,7 @@
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "StyleSheetResource.h"
+#include "TextFit.h"
 #include "TipsDialog.h"
 #include "Translators.h"
 
@@ -23,6 +24,8 @@ OrvVelmoApplication::OrvVelmoApplication(const QString &id, int &argc, char **ar
     : SingleApplication(id, argc, argv), m_languagesPath(QStringLiteral(":/resources/languages")),
       m_translationPrefix(QStringLiteral("orvvelmo"))
 {
+    // The style sheets' button widths must never cut a button's text.
+    installEventFilter(new TextFit::PushButtonWidths(this));
     setLanguage(LANGUAGE_EN);
 }
 
@@ -38,6 +41,13 @@ void OrvVelmoApplication::setLanguage(const QString &code)
         return;
     loadTranslators(code, m_translationPrefix);
     m_language = code;
+}
+
+void OrvVelmoApplication::applyStyleSheet()
+{
+    setStyleSheet(
+        StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")) +
+        QLatin1String(FontRules));
 }
 
 QStringList OrvVelmoApplication::availableLanguages() const
@@ -92,9 +102,7 @@ bool OrvVelmoApplication::init(int argc, char **argv)
 {
     setLanguage(ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString());
 
-    setStyleSheet(
-        StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")));
-    setStyleSheet(styleSheet() + QLatin1String(FontRules));
+    applyStyleSheet();
 
     if (isRunning()) {
         qDebug() << "Application already running: EXITING";

@@ -23,6 +23,9 @@ public:
     // every path returns false.
     bool init(int argc, char **argv);
 
+    // The shipped style sheet with the font rules after it, as init applies it.
+    void applyStyleSheet();
+
     void setLanguage(const QString &code);
     QStringList availableLanguages() const;
     QString languageCodeForName(const QString &name) const;

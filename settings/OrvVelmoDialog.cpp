@@ -17,6 +17,7 @@
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "SystemAlertsPage.h"
+#include "TextFit.h"
 #include "UpdatePage.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocalServer>
 #include <QProgressDialog>
 
@@ -38,6 +40,11 @@ const QString ServerName = QStringLiteral("settings-console");
 OrvVelmoDialog::OrvVelmoDialog(QWidget *parent) : QDialog(parent), ui(new Ui::OrvVelmoDialog)
 {
     ui->setupUi(this);
+    toolBoxLeastWidth = ui->customToolBox->minimumWidth();
+    for (QWidget *widget :
+         ui->multiplyFrame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        statusHeaderForm.insert(widget, widget->geometry());
+    statusHeaderLeastWidth = ui->multiplyFrame->minimumWidth();
     // Only a link for the cursor and the click; it is never opened.
     ui->leftLogoLabel->setText(
         QStringLiteral("<a href=\"" ORV_MAKER_WEB_SITE_URL
@@ -93,6 +100,11 @@ void OrvVelmoDialog::createPages()
     aboutPage = new AboutPage(this);
     updatePage = new UpdatePage(this);
     orvFarlanePage = new OrvFarlanePage(this);
+
+    for (QWidget *page : std::initializer_list<QWidget *>{
+             devicesPage, deviceClassesPage, computerSettingsPage, logsReportPage, systemAlertsPage,
+             helpPage, aboutPage, updatePage, orvFarlanePage})
+        TextFit::keepWrappedTextsWhole(page);
 
     QStackedWidget *stack = ui->mainStackedWidget;
     // In this order an index past the end appends, which gives the order of PageIndex.
@@ -169,16 +181,30 @@ void OrvVelmoDialog::retranslateUserCreatedStrings()
     updateAction->setText(tr("Update"));
     farlaneAction->setText(tr("Farlane"));
 
-    rightsSection->setTitle(padSectionTitle(tr("Rights")));
-    reportsSection->setTitle(padSectionTitle(tr("Reports and Analysis")));
-    alertsSection->setTitle(padSectionTitle(tr("E-mail Alerts")));
-    settingsSection->setTitle(padSectionTitle(tr("Settings")));
-    supportSection->setTitle(padSectionTitle(tr("Support")));
-    aboutSection->setTitle(padSectionTitle(tr("About")));
+    setSectionTitles({{rightsSection, tr("Rights")},
+                      {reportsSection, tr("Reports and Analysis")},
+                      {alertsSection, tr("E-mail Alerts")},
+                      {settingsSection, tr("Settings")},
+                      {supportSection, tr("Support")},
+                      {aboutSection, tr("About")}});
 
     progressDialog->setWindowTitle(tr("Status"));
 
     updateStatusHeader();
+}
+
+void OrvVelmoDialog::setSectionTitles(const QList<QPair<CustomToolBoxItem *, QString>> &titles)
+{
+    // The tool box is at least as wide as the widest section needs for its title as it is;
+    // the padding then reaches across that width.
+    ui->customToolBox->ensurePolished();
+    const QMargins margins = ui->customToolBox->layout()->contentsMargins();
+    int width = toolBoxLeastWidth;
+    for (const auto &[section, title] : titles)
+        width = qMax(width, margins.left() + section->widthFor(title) + margins.right());
+    ui->customToolBox->setMinimumWidth(width);
+    for (const auto &[section, title] : titles)
+        section->setTitle(padSectionTitle(title));
 }
 
 QString OrvVelmoDialog::padSectionTitle(const QString &title) const
@@ -198,6 +224,45 @@ void OrvVelmoDialog::updateStatusHeader()
     ui->nrPortsLabel->setText(QString::number(deviceClassesPage->blockedPortsCount()));
     ui->nrThreatsLabel->setText(QString::number(logsReportPage->totalLogCount()));
     ui->deviceControlStatusLabel->setText(tr("Device Control Enabled"));
+    fitStatusHeader();
+}
+
+void OrvVelmoDialog::fitStatusHeader()
+{
+    // Three columns at the form's places and widths, unless a text or a count needs more:
+    // then that column widens, and the columns after it move right with their separators,
+    // keeping the form's gaps. The header grows with them.
+    struct Column
+    {
+        QList<QWidget *> rows;
+        QWidget *separatorBefore;
+    };
+    const QList<Column> columns = {
+        {{ui->layoutWidget, ui->layoutWidget1}, nullptr},
+        {{ui->layoutWidget2, ui->layoutWidget3}, ui->statusSeparator1},
+        {{ui->protectionStatusLabel, ui->deviceControlStatusLabel}, ui->statusSeparator2}};
+    ui->multiplyFrame->ensurePolished(); // the sizes come from the style sheet's fonts
+    int shift = 0;
+    int formRight = 0;
+    int right = 0;
+    for (const Column &column : columns) {
+        // As far right as the column before outgrew its place in the form.
+        shift = qMax(shift, right - formRight);
+        if (column.separatorBefore)
+            column.separatorBefore->move(statusHeaderForm.value(column.separatorBefore).topLeft() +
+                                         QPoint(shift, 0));
+        formRight = 0;
+        right = 0;
+        for (QWidget *row : column.rows) {
+            QRect place = statusHeaderForm.value(row).translated(shift, 0);
+            place.setWidth(qMax(place.width(), row->sizeHint().width()));
+            row->setGeometry(place);
+            formRight = qMax(formRight, statusHeaderForm.value(row).right() + 1);
+            right = qMax(right, place.right() + 1);
+        }
+    }
+    ui->multiplyFrame->setFixedWidth(
+        qMax(statusHeaderLeastWidth, right + (statusHeaderLeastWidth - formRight)));
 }
 
 void OrvVelmoDialog::deployRightsList(QString list)

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
+#include <QRect>
 #include <QString>
 
 class AboutPage;
@@ -72,10 +74,17 @@ private:
     void createPages();
     void createToolBox();
     void retranslateUserCreatedStrings();
+    void setSectionTitles(const QList<QPair<CustomToolBoxItem *, QString>> &titles);
+    void fitStatusHeader();
     QString padSectionTitle(const QString &title) const;
     void startLocalServer();
 
     Ui::OrvVelmoDialog *ui;
+    // The form's minimum width of the tool box; it grows from there for longer titles.
+    int toolBoxLeastWidth = 0;
+    // The status header's width and its widgets' places in the form: the least they get.
+    int statusHeaderLeastWidth = 0;
+    QHash<QWidget *, QRect> statusHeaderForm;
 
     DevicesPage *devicesPage = nullptr;
     DeviceClassesPage *deviceClassesPage = nullptr;

@@ -41,7 +41,9 @@ QProgressDialog *RightsDeployment::createBusyDialog(QWidget *owner, const QStrin
     auto *dialog = new QProgressDialog(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
                                                   Qt::WindowCloseButtonHint);
     dialog->setRange(0, 0);
-    dialog->setCancelButton(nullptr);
+    // Not setCancelButton(nullptr): the dialog would make its default Cancel button again
+    // on every language change. A null text removes the button and keeps it away.
+    dialog->setCancelButtonText(QString());
     dialog->setWindowTitle(title);
     dialog->setModal(true);
     // Shown only for a deployment, never by the dialog's own timer.

@@ -4,6 +4,7 @@
 #include "OrvConstants.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -46,6 +47,12 @@ void SystemAlertsPage::initialize()
     ui->emailSettingsGroupBox->setEnabled(false);
     ui->smtpAuthenticationWidget->setEnabled(false);
     ui->testEmailStatusLabel->hide();
+    // The form's fields are as wide as their size hint, too narrow for an everyday address in
+    // our fonts: each gets room for one.
+    for (QLineEdit *field :
+         {ui->fromLineEdit, ui->toLineEdit, ui->ccLineEdit, ui->bccLineEdit, ui->subjectLineEdit,
+          ui->smtpServerLineEdit, ui->usernameLineEdit, ui->passwordLineEdit})
+        TextFit::fitLineEditTo(field, QStringLiteral("administrator@example.org"));
 
     connect(ui->sendTestMailPushButton, &QPushButton::clicked, this,
             &SystemAlertsPage::sendTestMail);

@@ -8,6 +8,7 @@
 #include "OrvConstants.h"
 #include "PeerMessageReceiver.h"
 #include "ServiceClient.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -42,6 +43,7 @@ void TipsDialog::initialize()
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
     deviceClassesPage = new DeviceClassesPage(this);
+    TextFit::keepWrappedTextsWhole(deviceClassesPage);
     ui->stackedWidget->insertWidget(0, deviceClassesPage);
     ui->stackedWidget->setCurrentIndex(pageIndex);
     ui->prevButton->hide();
@@ -72,6 +74,7 @@ void TipsDialog::on_nextButton_clicked()
     ui->locationLabel->setText(tr("Here you can edit rights for a particular connected device"));
     if (!devicesPage) {
         devicesPage = new DevicesPage(this);
+        TextFit::keepWrappedTextsWhole(devicesPage);
         ui->stackedWidget->insertWidget(1, devicesPage);
         connect(devicesPage, &DevicesPage::rightsChanged, this, &TipsDialog::saveRights);
     }

@@ -137,12 +137,10 @@ std::map<QString, Picture> pictures()
         verticalGradient(p, r, Qt::white, Paper);
         logo(p, r.adjusted(6, 14, -2, -14), 19);
     });
-    add("orv_velmo_design_04.png", {619, 98}, [](QPainter &p, const QRectF &r) {
-        verticalGradient(p, r, Qt::white, Paper);
-        p.setPen(QPen(QColor(0xc8, 0xcd, 0xd4), 1));
-        p.drawLine(QPointF(r.left() + 205, r.top() + 24), QPointF(r.left() + 205, r.bottom() - 24));
-        p.drawLine(QPointF(r.left() + 405, r.top() + 24), QPointF(r.left() + 405, r.bottom() - 24));
-    });
+    // The status columns' separators are widgets of the window, which moves them when a
+    // column widens; the background repeats sideways when the header does.
+    add("orv_velmo_design_04.png", {619, 98},
+        [](QPainter &p, const QRectF &r) { verticalGradient(p, r, Qt::white, Paper); });
     add("Plumwick_right_fix.png", {40, 98}, [](QPainter &p, const QRectF &r) {
         verticalGradient(p, r, Qt::white, Paper);
     });

@@ -1054,7 +1054,7 @@
     </message>
     <message>
         <source>&amp;Subject:</source>
-        <translation>&amp;Betreff:</translation>
+        <translation>Be&amp;treff:</translation>
     </message>
     <message>
         <source>SMTP Serve&amp;r:</source>

@@ -36,135 +36,135 @@
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Általános beállítások</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Űrlap</translation>
     </message>
     <message>
         <source>File Tracing</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájlkövetés</translation>
     </message>
     <message>
         <source>All files transferred to/from devices are monitored</source>
-        <translation type="unfinished"></translation>
+        <translation>Az eszközökre és az eszközökről másolt összes fájl megfigyelés alatt áll</translation>
     </message>
     <message>
         <source>Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Állapot:</translation>
     </message>
     <message>
         <source>Security - Application Password Protection</source>
-        <translation type="unfinished"></translation>
+        <translation>Biztonság - Az alkalmazás jelszavas védelme</translation>
     </message>
     <message>
         <source>&amp;Old password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Régi jelszó:</translation>
     </message>
     <message>
         <source>&amp;New password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ú&amp;j jelszó:</translation>
     </message>
     <message>
         <source>&amp;Confirm new password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Új jelszó &amp;megerősítése:</translation>
     </message>
     <message>
         <source>Password &amp;hint:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelszó&amp;emlékeztető:</translation>
     </message>
     <message>
         <source>Reset password</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelszó törlése</translation>
     </message>
     <message>
         <source>Set password</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelszó beállítása</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Az alkalmazás nyelve</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelenlegi &amp;nyelv:</translation>
     </message>
     <message>
         <source>User Notification</source>
-        <translation type="unfinished"></translation>
+        <translation>A felhasználó értesítése</translation>
     </message>
     <message>
         <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
-        <translation type="unfinished"></translation>
+        <translation>A felhasználó értesítést kap, ha nem engedélyezett eszközt csatlakoztatnak. (Alapértelmezés - Bekapcsolva)</translation>
     </message>
     <message>
         <source>Current status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelenlegi állapot:</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Bekapcsolva</translation>
     </message>
     <message>
         <source>Disable</source>
-        <translation type="unfinished"></translation>
+        <translation>Kikapcsolás</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Kikapcsolva</translation>
     </message>
     <message>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>Bekapcsolás</translation>
     </message>
     <message>
         <source>File Tracing has been successfully disabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>A fájlkövetés sikeresen kikapcsolva.</translation>
     </message>
     <message>
         <source>File Tracing has been successfully enabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>A fájlkövetés sikeresen bekapcsolva.</translation>
     </message>
     <message>
         <source>Not yet protected by a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Az alkalmazást még nem védi jelszó.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Jelszó beállítása&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Password protection set.</source>
-        <translation type="unfinished"></translation>
+        <translation>A jelszavas védelem be van állítva.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Jelszó módosítása&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiba: helytelen jelszó</translation>
     </message>
     <message>
         <source>Error, passwords don&apos;t match.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiba: a két jelszó nem egyezik.</translation>
     </message>
     <message>
         <source>Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Fut</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Leállítás</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Leállítva</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>Indítás</translation>
     </message>
 </context>
 <context>
@@ -183,7 +183,7 @@
     </message>
     <message>
         <source>&amp;Content</source>
-        <translation>&amp;Tartalom</translation>
+        <translation>T&amp;artalom</translation>
     </message>
     <message>
         <source>Send</source>
@@ -210,166 +210,166 @@
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Eszköztípusok jogainak szerkesztése</translation>
     </message>
     <message>
         <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
-        <translation type="unfinished"></translation>
+        <translation>Példa: ha a Helyi nyomtatók típusnál a „Hozzáférés megtagadása” lehetőséget választja, a nyomtatói le lesznek tiltva!</translation>
     </message>
     <message>
         <source>Plumwick Secure</source>
-        <translation type="unfinished"></translation>
+        <translation>Plumwick Secure</translation>
     </message>
     <message>
         <source>Deny Access</source>
-        <translation type="unfinished">Hozzáférés megtagadása</translation>
+        <translation>Hozzáférés megtagadása</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation type="unfinished">Hozzáférés engedélyezése</translation>
+        <translation>Hozzáférés engedélyezése</translation>
     </message>
     <message>
         <source>Read Only Access</source>
-        <translation type="unfinished">Csak olvasási hozzáférés</translation>
+        <translation>Csak olvasási hozzáférés</translation>
     </message>
     <message>
         <source>USB Storage Device</source>
-        <translation type="unfinished">USB-tárolóeszköz</translation>
+        <translation>USB-tárolóeszköz</translation>
     </message>
     <message>
         <source>Internal CD or DVD RW</source>
-        <translation type="unfinished">Belső CD- vagy DVD-író</translation>
+        <translation>Belső CD- vagy DVD-író</translation>
     </message>
     <message>
         <source>Internal Card Reader</source>
-        <translation type="unfinished">Belső kártyaolvasó</translation>
+        <translation>Belső kártyaolvasó</translation>
     </message>
     <message>
         <source>Internal Floppy Drive</source>
-        <translation type="unfinished">Belső hajlékonylemez-meghajtó</translation>
+        <translation>Belső hajlékonylemez-meghajtó</translation>
     </message>
     <message>
         <source>Local Printers</source>
-        <translation type="unfinished"></translation>
+        <translation>Helyi nyomtatók</translation>
     </message>
     <message>
         <source>Windows Portable Device</source>
-        <translation type="unfinished">Windows hordozható eszköz</translation>
+        <translation>Windows hordozható eszköz</translation>
     </message>
     <message>
         <source>Digital Camera</source>
-        <translation type="unfinished">Digitális fényképezőgép</translation>
+        <translation>Digitális fényképezőgép</translation>
     </message>
     <message>
         <source>BlackBerry</source>
-        <translation type="unfinished">BlackBerry</translation>
+        <translation>BlackBerry</translation>
     </message>
     <message>
         <source>Mobile Phones (Sony Ericsson, etc.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Mobiltelefonok (Sony Ericsson stb.)</translation>
     </message>
     <message>
         <source>SmartPhone (USB Sync)</source>
-        <translation type="unfinished"></translation>
+        <translation>Okostelefon (USB-szinkronizálás)</translation>
     </message>
     <message>
         <source>SmartPhone (Windows CE)</source>
-        <translation type="unfinished"></translation>
+        <translation>Okostelefon (Windows CE)</translation>
     </message>
     <message>
         <source>SmartPhone (Symbian)</source>
-        <translation type="unfinished"></translation>
+        <translation>Okostelefon (Symbian)</translation>
     </message>
     <message>
         <source>Webcam</source>
-        <translation type="unfinished">Webkamera</translation>
+        <translation>Webkamera</translation>
     </message>
     <message>
         <source>WiFi</source>
-        <translation type="unfinished">Wi-Fi</translation>
+        <translation>Wi-Fi</translation>
     </message>
     <message>
         <source>Bluetooth</source>
-        <translation type="unfinished">Bluetooth</translation>
+        <translation>Bluetooth</translation>
     </message>
     <message>
         <source>FireWire Bus</source>
-        <translation type="unfinished"></translation>
+        <translation>FireWire-busz</translation>
     </message>
     <message>
         <source>Serial ATA Controller</source>
-        <translation type="unfinished">Serial ATA-vezérlő</translation>
+        <translation>Serial ATA-vezérlő</translation>
     </message>
     <message>
         <source>PCMCIA Device</source>
-        <translation type="unfinished">PCMCIA-eszköz</translation>
+        <translation>PCMCIA-eszköz</translation>
     </message>
     <message>
         <source>Card Reader Device (MTD)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kártyaolvasó (MTD)</translation>
     </message>
     <message>
         <source>Card Reader Device (SCSI)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kártyaolvasó (SCSI)</translation>
     </message>
     <message>
         <source>ZIP Drive</source>
-        <translation type="unfinished">ZIP-meghajtó</translation>
+        <translation>ZIP-meghajtó</translation>
     </message>
     <message>
         <source>Allow All</source>
-        <translation type="unfinished">Mind engedélyezése</translation>
+        <translation>Összes engedélyezése</translation>
     </message>
     <message>
         <source>Block All</source>
-        <translation type="unfinished">Mind tiltása</translation>
+        <translation>Összes letiltása</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Mentés</translation>
+        <translation>Mentés</translation>
     </message>
 </context>
 <context>
     <name>DevicesLogCache</name>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Csatlakoztatva</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Engedélyezve</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Letiltva</translation>
     </message>
     <message>
         <source>File read</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájl olvasása</translation>
     </message>
     <message>
         <source>File write</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájl írása</translation>
     </message>
     <message>
         <source>File read-write</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájl olvasása és írása</translation>
     </message>
     <message>
         <source>File rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájl átnevezése</translation>
     </message>
     <message>
         <source>File delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájl törlése</translation>
     </message>
     <message>
         <source>Kaldor Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Kaldor-eszköz</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Leválasztva</translation>
     </message>
 </context>
 <context>
@@ -412,11 +412,11 @@
     </message>
     <message>
         <source>Allow All</source>
-        <translation>Mind engedélyezése</translation>
+        <translation>Összes engedélyezése</translation>
     </message>
     <message>
         <source>Block All</source>
-        <translation>Mind tiltása</translation>
+        <translation>Összes letiltása</translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -603,7 +603,7 @@
     </message>
     <message>
         <source>&amp;Content:</source>
-        <translation>&amp;Tartalom:</translation>
+        <translation>T&amp;artalom:</translation>
     </message>
     <message>
         <source>Send</source>
@@ -630,247 +630,247 @@
     <name>LanguageChooserDialog</name>
     <message>
         <source>Choose your language</source>
-        <translation type="unfinished"></translation>
+        <translation>Válassza ki a nyelvet</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelenlegi &amp;nyelv:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>LoginDialog</name>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>Bejelentkezés</translation>
     </message>
     <message>
         <source>This application is password protected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Az alkalmazást jelszó védi.</translation>
     </message>
     <message>
         <source>Enter password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Adja meg a jelszót:</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;s&quot;&gt;Password hint&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;s&quot;&gt;Jelszóemlékeztető&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiba: helytelen jelszó</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>No hint defined!</source>
-        <translation type="unfinished"></translation>
+        <translation>Nincs megadva jelszóemlékeztető!</translation>
     </message>
 </context>
 <context>
     <name>LogsReportPage</name>
     <message>
         <source>Raw Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>Eseménynapló</translation>
     </message>
     <message>
         <source>Log Settings </source>
-        <translation type="unfinished"></translation>
+        <translation>Naplóbeállítások </translation>
     </message>
     <message>
         <source>Limit logs database size:</source>
-        <translation type="unfinished"></translation>
+        <translation>A naplóadatbázis méretének korlátozása:</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Kikapcsolva</translation>
     </message>
     <message>
         <source>By Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Méret szerint</translation>
     </message>
     <message>
         <source>By Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Idő szerint</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Mentés</translation>
+        <translation>Mentés</translation>
     </message>
     <message>
         <source>Time Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Időszak</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Összes</translation>
     </message>
     <message>
         <source>Last 24h</source>
-        <translation type="unfinished"></translation>
+        <translation>Utolsó 24 óra</translation>
     </message>
     <message>
         <source>Last 3 days</source>
-        <translation type="unfinished"></translation>
+        <translation>Utolsó 3 nap</translation>
     </message>
     <message>
         <source>Last week</source>
-        <translation type="unfinished"></translation>
+        <translation>Utolsó hét</translation>
     </message>
     <message>
         <source>Last month</source>
-        <translation type="unfinished"></translation>
+        <translation>Utolsó hónap</translation>
     </message>
     <message>
         <source>Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Napló exportálása</translation>
     </message>
     <message>
         <source>Clear Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Napló törlése</translation>
     </message>
     <message>
         <source>Timestamp</source>
-        <translation type="unfinished"></translation>
+        <translation>Időpont</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Leírás</translation>
+        <translation>Leírás</translation>
     </message>
     <message>
         <source>User Description</source>
-        <translation type="unfinished">Felhasználói leírás</translation>
+        <translation>Felhasználói leírás</translation>
     </message>
     <message>
         <source>Manufacturer (VID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Gyártó (VID)</translation>
     </message>
     <message>
         <source>PID</source>
-        <translation type="unfinished">PID</translation>
+        <translation>PID</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished">Sorozatszám</translation>
+        <translation>Sorozatszám</translation>
     </message>
     <message>
         <source>Users Logged</source>
-        <translation type="unfinished"></translation>
+        <translation>Bejelentkezett felhasználók</translation>
     </message>
     <message>
         <source>Action</source>
-        <translation type="unfinished"></translation>
+        <translation>Művelet</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájlnév</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Fájltípus</translation>
     </message>
     <message>
         <source>Kilobytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Kilobájt</translation>
     </message>
     <message>
         <source>Megabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Megabájt</translation>
     </message>
     <message>
         <source>Gigabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Gigabájt</translation>
     </message>
     <message>
         <source>Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Nap</translation>
     </message>
     <message>
         <source>Weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>Hét</translation>
     </message>
     <message>
         <source>Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Hónap</translation>
     </message>
     <message>
         <source>Comma Separated Values (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Vesszővel tagolt értékek (*.csv)</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Információ</translation>
     </message>
     <message>
         <source>Your logs have been successfully exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>A napló exportálása sikerült.</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Megnyitás</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Állapot</translation>
     </message>
     <message>
         <source>Please wait while your logs are being exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kérjük, várjon, amíg a napló exportálása befejeződik.</translation>
     </message>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>A napló törlésének megerősítése</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Biztosan törli a naplót?</translation>
     </message>
     <message>
         <source>Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>Igen</translation>
     </message>
     <message>
         <source>No</source>
-        <translation type="unfinished"></translation>
+        <translation>Nem</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>A napló törlése sikerült.</translation>
     </message>
 </context>
 <context>
     <name>LogsReportTableModel</name>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>A napló törlésének megerősítése</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Biztosan törli a naplót?</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Állapot</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>A napló törlése sikerült.</translation>
     </message>
 </context>
 <context>
     <name>MinimizeInformationMessageBox</name>
     <message>
         <source>Orvane Velmo will be minimized to the system tray!</source>
-        <translation type="unfinished"></translation>
+        <translation>Az Orvane Velmo a tálca értesítési területére kerül!</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -892,99 +892,99 @@
     <name>OrvVelmoDialog</name>
     <message>
         <source>Orvane Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Velmo</translation>
     </message>
     <message>
         <source>Protection Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Védelem állapota</translation>
     </message>
     <message>
         <source>Threats prevented</source>
-        <translation type="unfinished"></translation>
+        <translation>Elhárított fenyegetések</translation>
     </message>
     <message>
         <source>Ports blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Letiltott portok</translation>
     </message>
     <message>
         <source>Devices blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Letiltott eszközök</translation>
     </message>
     <message>
         <source>Devices allowed</source>
-        <translation type="unfinished"></translation>
+        <translation>Engedélyezett eszközök</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Állapot</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Eszközök</translation>
     </message>
     <message>
         <source>Device Types</source>
-        <translation type="unfinished"></translation>
+        <translation>Eszköztípusok</translation>
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Általános beállítások</translation>
     </message>
     <message>
         <source>Logs Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Naplójelentés</translation>
     </message>
     <message>
         <source>Alerts Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Értesítési beállítások</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Súgó</translation>
     </message>
     <message>
         <source>About ORV Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>Az ORV Velmo névjegye</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Frissítés</translation>
     </message>
     <message>
         <source>Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Farlane</translation>
     </message>
     <message>
         <source>Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Jogok</translation>
     </message>
     <message>
         <source>Reports and Analysis</source>
-        <translation type="unfinished"></translation>
+        <translation>Jelentések és elemzés</translation>
     </message>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail-értesítések</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Beállítások</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Támogatás</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Névjegy</translation>
     </message>
     <message>
         <source>Device Control Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Eszközvezérlés bekapcsolva</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kérjük, várjon, amíg az új jogok érvénybe lépnek az eszközein.</translation>
     </message>
 </context>
 <context>
@@ -1018,110 +1018,110 @@
     <name>SystemAlertsPage</name>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail-értesítések</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Űrlap</translation>
     </message>
     <message>
         <source>Enable e-mail notifications for device activity on your protected PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail-értesítések küldése a védett számítógép eszköztevékenységeiről.</translation>
     </message>
     <message>
         <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mailben értesítést kaphat, ha nem engedélyezett háttértárat csatlakoztatnak a számítógépéhez.</translation>
     </message>
     <message>
         <source>E-mail Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail-beállítások</translation>
     </message>
     <message>
         <source>&amp;From:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Feladó:</translation>
     </message>
     <message>
         <source>&amp;To:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Címzett:</translation>
     </message>
     <message>
         <source>&amp;Cc:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Másolat:</translation>
     </message>
     <message>
         <source>&amp;Bcc:</source>
-        <translation type="unfinished"></translation>
+        <translation>T&amp;itkos másolat:</translation>
     </message>
     <message>
         <source>&amp;Subject:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Tárgy:</translation>
     </message>
     <message>
         <source>SMTP Serve&amp;r:</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-&amp;kiszolgáló:</translation>
     </message>
     <message>
         <source>SMTP Server requires authentication</source>
-        <translation type="unfinished"></translation>
+        <translation>Az SMTP-kiszolgáló hitelesítést kér</translation>
     </message>
     <message>
         <source>&amp;Username:</source>
-        <translation type="unfinished"></translation>
+        <translation>Felhasználó&amp;név:</translation>
     </message>
     <message>
         <source>&amp;Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Jelszó:</translation>
     </message>
     <message>
         <source>Send test e-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>Teszt e-mail küldése</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Mentés</translation>
+        <translation>Mentés</translation>
     </message>
     <message>
         <source>There was an error while trying to send the e-mail. Please check your settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiba történt az e-mail küldése közben. Kérjük, ellenőrizze a beállításokat.</translation>
     </message>
     <message>
         <source>E-mail sent successfully!</source>
-        <translation type="unfinished"></translation>
+        <translation>Az e-mail sikeresen elküldve!</translation>
     </message>
 </context>
 <context>
     <name>TipsDialog</name>
     <message>
         <source>Rights Configuration Assistant</source>
-        <translation type="unfinished"></translation>
+        <translation>Jogbeállító varázsló</translation>
     </message>
     <message>
         <source>Here you can edit rights for device classes</source>
-        <translation type="unfinished"></translation>
+        <translation>Itt szerkesztheti az eszköztípusok jogait</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Vissza</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Tovább</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Állapot</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Bezárás</translation>
     </message>
     <message>
         <source>Here you can edit rights for a particular connected device</source>
-        <translation type="unfinished"></translation>
+        <translation>Itt szerkesztheti egy adott csatlakoztatott eszköz jogait</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kérjük, várjon, amíg az új jogok érvénybe lépnek az eszközein.</translation>
     </message>
 </context>
 <context>

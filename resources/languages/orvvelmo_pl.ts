@@ -36,135 +36,135 @@
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia ogólne</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Formularz</translation>
     </message>
     <message>
         <source>File Tracing</source>
-        <translation type="unfinished"></translation>
+        <translation>Śledzenie plików</translation>
     </message>
     <message>
         <source>All files transferred to/from devices are monitored</source>
-        <translation type="unfinished"></translation>
+        <translation>Wszystkie pliki kopiowane na urządzenia i z urządzeń są monitorowane</translation>
     </message>
     <message>
         <source>Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan:</translation>
     </message>
     <message>
         <source>Security - Application Password Protection</source>
-        <translation type="unfinished"></translation>
+        <translation>Bezpieczeństwo - ochrona aplikacji hasłem</translation>
     </message>
     <message>
         <source>&amp;Old password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Stare hasło:</translation>
     </message>
     <message>
         <source>&amp;New password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nowe hasło:</translation>
     </message>
     <message>
         <source>&amp;Confirm new password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Potwierdź nowe hasło:</translation>
     </message>
     <message>
         <source>Password &amp;hint:</source>
-        <translation type="unfinished"></translation>
+        <translation>Po&amp;dpowiedź do hasła:</translation>
     </message>
     <message>
         <source>Reset password</source>
-        <translation type="unfinished"></translation>
+        <translation>Usuń hasło</translation>
     </message>
     <message>
         <source>Set password</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustaw hasło</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Język aplikacji</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bieżący &amp;język:</translation>
     </message>
     <message>
         <source>User Notification</source>
-        <translation type="unfinished"></translation>
+        <translation>Powiadomienia użytkownika</translation>
     </message>
     <message>
         <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
-        <translation type="unfinished"></translation>
+        <translation>Użytkownik zobaczy powiadomienie, gdy zostanie podłączone niedozwolone urządzenie. (Domyślnie - włączone)</translation>
     </message>
     <message>
         <source>Current status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bieżący stan:</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Włączone</translation>
     </message>
     <message>
         <source>Disable</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłącz</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączone</translation>
     </message>
     <message>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>Włącz</translation>
     </message>
     <message>
         <source>File Tracing has been successfully disabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Śledzenie plików zostało wyłączone.</translation>
     </message>
     <message>
         <source>File Tracing has been successfully enabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Śledzenie plików zostało włączone.</translation>
     </message>
     <message>
         <source>Not yet protected by a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplikacja nie jest jeszcze chroniona hasłem.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Ustaw hasło&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Password protection set.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ochrona hasłem jest włączona.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Zmień hasło&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Błąd: nieprawidłowe hasło</translation>
     </message>
     <message>
         <source>Error, passwords don&apos;t match.</source>
-        <translation type="unfinished"></translation>
+        <translation>Błąd: hasła nie są zgodne.</translation>
     </message>
     <message>
         <source>Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Włączone</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Zatrzymaj</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączone</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>Uruchom</translation>
     </message>
 </context>
 <context>
@@ -183,7 +183,7 @@
     </message>
     <message>
         <source>&amp;Content</source>
-        <translation>&amp;Treść</translation>
+        <translation>T&amp;reść</translation>
     </message>
     <message>
         <source>Send</source>
@@ -210,166 +210,166 @@
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Edytuj uprawnienia typów urządzeń</translation>
     </message>
     <message>
         <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
-        <translation type="unfinished"></translation>
+        <translation>Przykład: jeśli dla typu Drukarki lokalne wybierzesz „Odmów dostępu”, Twoje drukarki zostaną zablokowane!</translation>
     </message>
     <message>
         <source>Plumwick Secure</source>
-        <translation type="unfinished"></translation>
+        <translation>Plumwick Secure</translation>
     </message>
     <message>
         <source>Deny Access</source>
-        <translation type="unfinished">Odmów dostępu</translation>
+        <translation>Odmów dostępu</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation type="unfinished">Zezwól na dostęp</translation>
+        <translation>Zezwól na dostęp</translation>
     </message>
     <message>
         <source>Read Only Access</source>
-        <translation type="unfinished">Dostęp tylko do odczytu</translation>
+        <translation>Dostęp tylko do odczytu</translation>
     </message>
     <message>
         <source>USB Storage Device</source>
-        <translation type="unfinished">Pamięć masowa USB</translation>
+        <translation>Pamięć masowa USB</translation>
     </message>
     <message>
         <source>Internal CD or DVD RW</source>
-        <translation type="unfinished">Wewnętrzna nagrywarka CD lub DVD</translation>
+        <translation>Wewnętrzna nagrywarka CD lub DVD</translation>
     </message>
     <message>
         <source>Internal Card Reader</source>
-        <translation type="unfinished">Wewnętrzny czytnik kart</translation>
+        <translation>Wewnętrzny czytnik kart</translation>
     </message>
     <message>
         <source>Internal Floppy Drive</source>
-        <translation type="unfinished">Wewnętrzna stacja dyskietek</translation>
+        <translation>Wewnętrzna stacja dyskietek</translation>
     </message>
     <message>
         <source>Local Printers</source>
-        <translation type="unfinished"></translation>
+        <translation>Drukarki lokalne</translation>
     </message>
     <message>
         <source>Windows Portable Device</source>
-        <translation type="unfinished">Przenośne urządzenie Windows</translation>
+        <translation>Przenośne urządzenie Windows</translation>
     </message>
     <message>
         <source>Digital Camera</source>
-        <translation type="unfinished">Aparat cyfrowy</translation>
+        <translation>Aparat cyfrowy</translation>
     </message>
     <message>
         <source>BlackBerry</source>
-        <translation type="unfinished">BlackBerry</translation>
+        <translation>BlackBerry</translation>
     </message>
     <message>
         <source>Mobile Phones (Sony Ericsson, etc.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefony komórkowe (Sony Ericsson itp.)</translation>
     </message>
     <message>
         <source>SmartPhone (USB Sync)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartfon (synchronizacja USB)</translation>
     </message>
     <message>
         <source>SmartPhone (Windows CE)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartfon (Windows CE)</translation>
     </message>
     <message>
         <source>SmartPhone (Symbian)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartfon (Symbian)</translation>
     </message>
     <message>
         <source>Webcam</source>
-        <translation type="unfinished">Kamera internetowa</translation>
+        <translation>Kamera internetowa</translation>
     </message>
     <message>
         <source>WiFi</source>
-        <translation type="unfinished">Wi-Fi</translation>
+        <translation>Wi-Fi</translation>
     </message>
     <message>
         <source>Bluetooth</source>
-        <translation type="unfinished">Bluetooth</translation>
+        <translation>Bluetooth</translation>
     </message>
     <message>
         <source>FireWire Bus</source>
-        <translation type="unfinished"></translation>
+        <translation>Magistrala FireWire</translation>
     </message>
     <message>
         <source>Serial ATA Controller</source>
-        <translation type="unfinished">Kontroler Serial ATA</translation>
+        <translation>Kontroler Serial ATA</translation>
     </message>
     <message>
         <source>PCMCIA Device</source>
-        <translation type="unfinished">Urządzenie PCMCIA</translation>
+        <translation>Urządzenie PCMCIA</translation>
     </message>
     <message>
         <source>Card Reader Device (MTD)</source>
-        <translation type="unfinished"></translation>
+        <translation>Czytnik kart (MTD)</translation>
     </message>
     <message>
         <source>Card Reader Device (SCSI)</source>
-        <translation type="unfinished"></translation>
+        <translation>Czytnik kart (SCSI)</translation>
     </message>
     <message>
         <source>ZIP Drive</source>
-        <translation type="unfinished">Napęd ZIP</translation>
+        <translation>Napęd ZIP</translation>
     </message>
     <message>
         <source>Allow All</source>
-        <translation type="unfinished">Zezwól wszystkim</translation>
+        <translation>Zezwól na wszystkie</translation>
     </message>
     <message>
         <source>Block All</source>
-        <translation type="unfinished">Zablokuj wszystkie</translation>
+        <translation>Zablokuj wszystkie</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Zapisz</translation>
+        <translation>Zapisz</translation>
     </message>
 </context>
 <context>
     <name>DevicesLogCache</name>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Podłączono</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Włączono</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączono</translation>
     </message>
     <message>
         <source>File read</source>
-        <translation type="unfinished"></translation>
+        <translation>Odczyt pliku</translation>
     </message>
     <message>
         <source>File write</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapis pliku</translation>
     </message>
     <message>
         <source>File read-write</source>
-        <translation type="unfinished"></translation>
+        <translation>Odczyt i zapis pliku</translation>
     </message>
     <message>
         <source>File rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Zmiana nazwy pliku</translation>
     </message>
     <message>
         <source>File delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Usunięcie pliku</translation>
     </message>
     <message>
         <source>Kaldor Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Urządzenie Kaldor</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Odłączono</translation>
     </message>
 </context>
 <context>
@@ -412,7 +412,7 @@
     </message>
     <message>
         <source>Allow All</source>
-        <translation>Zezwól wszystkim</translation>
+        <translation>Zezwól na wszystkie</translation>
     </message>
     <message>
         <source>Block All</source>
@@ -603,7 +603,7 @@
     </message>
     <message>
         <source>&amp;Content:</source>
-        <translation>&amp;Treść:</translation>
+        <translation>T&amp;reść:</translation>
     </message>
     <message>
         <source>Send</source>
@@ -630,247 +630,247 @@
     <name>LanguageChooserDialog</name>
     <message>
         <source>Choose your language</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybierz język</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bieżący &amp;język:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>LoginDialog</name>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>Logowanie</translation>
     </message>
     <message>
         <source>This application is password protected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ta aplikacja jest chroniona hasłem.</translation>
     </message>
     <message>
         <source>Enter password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wpisz hasło:</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;s&quot;&gt;Password hint&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;s&quot;&gt;Podpowiedź do hasła&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Błąd: nieprawidłowe hasło</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>No hint defined!</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie ustawiono podpowiedzi!</translation>
     </message>
 </context>
 <context>
     <name>LogsReportPage</name>
     <message>
         <source>Raw Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>Dziennik zdarzeń</translation>
     </message>
     <message>
         <source>Log Settings </source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia dziennika </translation>
     </message>
     <message>
         <source>Limit logs database size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ogranicz rozmiar bazy dziennika:</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączone</translation>
     </message>
     <message>
         <source>By Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Według rozmiaru</translation>
     </message>
     <message>
         <source>By Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Według czasu</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Zapisz</translation>
+        <translation>Zapisz</translation>
     </message>
     <message>
         <source>Time Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Zakres czasu</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Wszystkie</translation>
     </message>
     <message>
         <source>Last 24h</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostatnie 24 h</translation>
     </message>
     <message>
         <source>Last 3 days</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostatnie 3 dni</translation>
     </message>
     <message>
         <source>Last week</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostatni tydzień</translation>
     </message>
     <message>
         <source>Last month</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostatni miesiąc</translation>
     </message>
     <message>
         <source>Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Eksportuj dziennik</translation>
     </message>
     <message>
         <source>Clear Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyczyść dziennik</translation>
     </message>
     <message>
         <source>Timestamp</source>
-        <translation type="unfinished"></translation>
+        <translation>Czas</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Opis</translation>
+        <translation>Opis</translation>
     </message>
     <message>
         <source>User Description</source>
-        <translation type="unfinished">Opis użytkownika</translation>
+        <translation>Opis użytkownika</translation>
     </message>
     <message>
         <source>Manufacturer (VID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Producent (VID)</translation>
     </message>
     <message>
         <source>PID</source>
-        <translation type="unfinished">PID</translation>
+        <translation>PID</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished">Numer seryjny</translation>
+        <translation>Numer seryjny</translation>
     </message>
     <message>
         <source>Users Logged</source>
-        <translation type="unfinished"></translation>
+        <translation>Zalogowani użytkownicy</translation>
     </message>
     <message>
         <source>Action</source>
-        <translation type="unfinished"></translation>
+        <translation>Zdarzenie</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nazwa pliku</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Typ pliku</translation>
     </message>
     <message>
         <source>Kilobytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Kilobajty</translation>
     </message>
     <message>
         <source>Megabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Megabajty</translation>
     </message>
     <message>
         <source>Gigabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Gigabajty</translation>
     </message>
     <message>
         <source>Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Dni</translation>
     </message>
     <message>
         <source>Weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>Tygodnie</translation>
     </message>
     <message>
         <source>Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Miesiące</translation>
     </message>
     <message>
         <source>Comma Separated Values (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wartości rozdzielane przecinkami (*.csv)</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacja</translation>
     </message>
     <message>
         <source>Your logs have been successfully exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dziennik został wyeksportowany.</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Otwórz</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan</translation>
     </message>
     <message>
         <source>Please wait while your logs are being exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poczekaj, trwa eksportowanie dziennika.</translation>
     </message>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>Potwierdź wyczyszczenie dziennika</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Czy na pewno chcesz wyczyścić dziennik?</translation>
     </message>
     <message>
         <source>Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>Tak</translation>
     </message>
     <message>
         <source>No</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dziennik został wyczyszczony.</translation>
     </message>
 </context>
 <context>
     <name>LogsReportTableModel</name>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>Potwierdź wyczyszczenie dziennika</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Czy na pewno chcesz wyczyścić dziennik?</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dziennik został wyczyszczony.</translation>
     </message>
 </context>
 <context>
     <name>MinimizeInformationMessageBox</name>
     <message>
         <source>Orvane Velmo will be minimized to the system tray!</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Velmo zostanie zminimalizowany do zasobnika systemowego!</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -892,99 +892,99 @@
     <name>OrvVelmoDialog</name>
     <message>
         <source>Orvane Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Velmo</translation>
     </message>
     <message>
         <source>Protection Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan ochrony</translation>
     </message>
     <message>
         <source>Threats prevented</source>
-        <translation type="unfinished"></translation>
+        <translation>Zablokowane zagrożenia</translation>
     </message>
     <message>
         <source>Ports blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Zablokowane porty</translation>
     </message>
     <message>
         <source>Devices blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Zablokowane urządzenia</translation>
     </message>
     <message>
         <source>Devices allowed</source>
-        <translation type="unfinished"></translation>
+        <translation>Dozwolone urządzenia</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Urządzenia</translation>
     </message>
     <message>
         <source>Device Types</source>
-        <translation type="unfinished"></translation>
+        <translation>Typy urządzeń</translation>
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia ogólne</translation>
     </message>
     <message>
         <source>Logs Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Raport dziennika</translation>
     </message>
     <message>
         <source>Alerts Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia alertów</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomoc</translation>
     </message>
     <message>
         <source>About ORV Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>O programie ORV Velmo</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja</translation>
     </message>
     <message>
         <source>Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Farlane</translation>
     </message>
     <message>
         <source>Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Uprawnienia</translation>
     </message>
     <message>
         <source>Reports and Analysis</source>
-        <translation type="unfinished"></translation>
+        <translation>Raporty i analizy</translation>
     </message>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerty e-mail</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Wsparcie</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>O programie</translation>
     </message>
     <message>
         <source>Device Control Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrola urządzeń włączona</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poczekaj, trwa stosowanie nowych uprawnień do urządzeń.</translation>
     </message>
 </context>
 <context>
@@ -1018,110 +1018,110 @@
     <name>SystemAlertsPage</name>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerty e-mail</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Formularz</translation>
     </message>
     <message>
         <source>Enable e-mail notifications for device activity on your protected PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>Włącz powiadomienia e-mail o aktywności urządzeń na chronionym komputerze.</translation>
     </message>
     <message>
         <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>Możesz otrzymywać powiadomienia e-mail, gdy do komputera zostanie podłączone niedozwolone urządzenie pamięci masowej.</translation>
     </message>
     <message>
         <source>E-mail Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia poczty e-mail</translation>
     </message>
     <message>
         <source>&amp;From:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Od:</translation>
     </message>
     <message>
         <source>&amp;To:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Do:</translation>
     </message>
     <message>
         <source>&amp;Cc:</source>
-        <translation type="unfinished"></translation>
+        <translation>D&amp;W:</translation>
     </message>
     <message>
         <source>&amp;Bcc:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;UDW:</translation>
     </message>
     <message>
         <source>&amp;Subject:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Temat:</translation>
     </message>
     <message>
         <source>SMTP Serve&amp;r:</source>
-        <translation type="unfinished"></translation>
+        <translation>Serwer S&amp;MTP:</translation>
     </message>
     <message>
         <source>SMTP Server requires authentication</source>
-        <translation type="unfinished"></translation>
+        <translation>Serwer SMTP wymaga uwierzytelniania</translation>
     </message>
     <message>
         <source>&amp;Username:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nazwa użytkownika:</translation>
     </message>
     <message>
         <source>&amp;Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hasło:</translation>
     </message>
     <message>
         <source>Send test e-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyślij wiadomość testową</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Zapisz</translation>
+        <translation>Zapisz</translation>
     </message>
     <message>
         <source>There was an error while trying to send the e-mail. Please check your settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Podczas wysyłania wiadomości wystąpił błąd. Sprawdź ustawienia.</translation>
     </message>
     <message>
         <source>E-mail sent successfully!</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiadomość została wysłana!</translation>
     </message>
 </context>
 <context>
     <name>TipsDialog</name>
     <message>
         <source>Rights Configuration Assistant</source>
-        <translation type="unfinished"></translation>
+        <translation>Kreator konfiguracji uprawnień</translation>
     </message>
     <message>
         <source>Here you can edit rights for device classes</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutaj możesz edytować uprawnienia typów urządzeń</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Wstecz</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Dalej</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamknij</translation>
     </message>
     <message>
         <source>Here you can edit rights for a particular connected device</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutaj możesz edytować uprawnienia wybranego podłączonego urządzenia</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poczekaj, trwa stosowanie nowych uprawnień do urządzeń.</translation>
     </message>
 </context>
 <context>

@@ -36,135 +36,135 @@
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setări generale</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Formular</translation>
     </message>
     <message>
         <source>File Tracing</source>
-        <translation type="unfinished"></translation>
+        <translation>Urmărirea fișierelor</translation>
     </message>
     <message>
         <source>All files transferred to/from devices are monitored</source>
-        <translation type="unfinished"></translation>
+        <translation>Toate fișierele copiate pe dispozitive sau de pe acestea sunt monitorizate</translation>
     </message>
     <message>
         <source>Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Stare:</translation>
     </message>
     <message>
         <source>Security - Application Password Protection</source>
-        <translation type="unfinished"></translation>
+        <translation>Securitate - protejarea aplicației prin parolă</translation>
     </message>
     <message>
         <source>&amp;Old password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Parola &amp;veche:</translation>
     </message>
     <message>
         <source>&amp;New password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Parola &amp;nouă:</translation>
     </message>
     <message>
         <source>&amp;Confirm new password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Confirmați parola nouă:</translation>
     </message>
     <message>
         <source>Password &amp;hint:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Indiciu pentru parolă:</translation>
     </message>
     <message>
         <source>Reset password</source>
-        <translation type="unfinished"></translation>
+        <translation>Șterge parola</translation>
     </message>
     <message>
         <source>Set password</source>
-        <translation type="unfinished"></translation>
+        <translation>Setează parola</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Limba aplicației</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Limba curentă:</translation>
     </message>
     <message>
         <source>User Notification</source>
-        <translation type="unfinished"></translation>
+        <translation>Notificarea utilizatorului</translation>
     </message>
     <message>
         <source>The user will see a notification when an unauthorized device is connected. (Default - Activated)</source>
-        <translation type="unfinished"></translation>
+        <translation>Utilizatorul va vedea o notificare atunci când se conectează un dispozitiv neautorizat. (Implicit - activat)</translation>
     </message>
     <message>
         <source>Current status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Starea curentă:</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Activat</translation>
     </message>
     <message>
         <source>Disable</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezactivează</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezactivat</translation>
     </message>
     <message>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>Activează</translation>
     </message>
     <message>
         <source>File Tracing has been successfully disabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Urmărirea fișierelor a fost dezactivată.</translation>
     </message>
     <message>
         <source>File Tracing has been successfully enabled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Urmărirea fișierelor a fost activată.</translation>
     </message>
     <message>
         <source>Not yet protected by a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicația nu este încă protejată prin parolă.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Set Password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Setează parola&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Password protection set.</source>
-        <translation type="unfinished"></translation>
+        <translation>Protejarea prin parolă este activă.</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;sss&quot;&gt;Change password&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;sss&quot;&gt;Schimbă parola&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Eroare: parolă incorectă</translation>
     </message>
     <message>
         <source>Error, passwords don&apos;t match.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eroare: parolele nu coincid.</translation>
     </message>
     <message>
         <source>Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Pornit</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Oprește</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Oprit</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>Pornește</translation>
     </message>
 </context>
 <context>
@@ -210,166 +210,166 @@
     <name>DeviceClassesPage</name>
     <message>
         <source>Edit Device Type Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Editează drepturile tipurilor de dispozitive</translation>
     </message>
     <message>
         <source>Example: when you select Deny Access for Local Printers, your printers will be blocked!</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemplu: dacă alegeți „Refuză accesul” pentru Imprimante locale, imprimantele dumneavoastră vor fi blocate!</translation>
     </message>
     <message>
         <source>Plumwick Secure</source>
-        <translation type="unfinished"></translation>
+        <translation>Plumwick Secure</translation>
     </message>
     <message>
         <source>Deny Access</source>
-        <translation type="unfinished">Refuză accesul</translation>
+        <translation>Refuză accesul</translation>
     </message>
     <message>
         <source>Allow Access</source>
-        <translation type="unfinished">Permite accesul</translation>
+        <translation>Permite accesul</translation>
     </message>
     <message>
         <source>Read Only Access</source>
-        <translation type="unfinished">Acces doar în citire</translation>
+        <translation>Acces doar în citire</translation>
     </message>
     <message>
         <source>USB Storage Device</source>
-        <translation type="unfinished">Dispozitiv de stocare USB</translation>
+        <translation>Dispozitiv de stocare USB</translation>
     </message>
     <message>
         <source>Internal CD or DVD RW</source>
-        <translation type="unfinished">Inscriptor CD sau DVD intern</translation>
+        <translation>Inscriptor CD sau DVD intern</translation>
     </message>
     <message>
         <source>Internal Card Reader</source>
-        <translation type="unfinished">Cititor de carduri intern</translation>
+        <translation>Cititor de carduri intern</translation>
     </message>
     <message>
         <source>Internal Floppy Drive</source>
-        <translation type="unfinished">Unitate de dischetă internă</translation>
+        <translation>Unitate de dischetă internă</translation>
     </message>
     <message>
         <source>Local Printers</source>
-        <translation type="unfinished"></translation>
+        <translation>Imprimante locale</translation>
     </message>
     <message>
         <source>Windows Portable Device</source>
-        <translation type="unfinished">Dispozitiv portabil Windows</translation>
+        <translation>Dispozitiv portabil Windows</translation>
     </message>
     <message>
         <source>Digital Camera</source>
-        <translation type="unfinished">Cameră foto digitală</translation>
+        <translation>Cameră foto digitală</translation>
     </message>
     <message>
         <source>BlackBerry</source>
-        <translation type="unfinished">BlackBerry</translation>
+        <translation>BlackBerry</translation>
     </message>
     <message>
         <source>Mobile Phones (Sony Ericsson, etc.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefoane mobile (Sony Ericsson etc.)</translation>
     </message>
     <message>
         <source>SmartPhone (USB Sync)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartphone (sincronizare USB)</translation>
     </message>
     <message>
         <source>SmartPhone (Windows CE)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartphone (Windows CE)</translation>
     </message>
     <message>
         <source>SmartPhone (Symbian)</source>
-        <translation type="unfinished"></translation>
+        <translation>Smartphone (Symbian)</translation>
     </message>
     <message>
         <source>Webcam</source>
-        <translation type="unfinished">Cameră web</translation>
+        <translation>Cameră web</translation>
     </message>
     <message>
         <source>WiFi</source>
-        <translation type="unfinished">Wi-Fi</translation>
+        <translation>Wi-Fi</translation>
     </message>
     <message>
         <source>Bluetooth</source>
-        <translation type="unfinished">Bluetooth</translation>
+        <translation>Bluetooth</translation>
     </message>
     <message>
         <source>FireWire Bus</source>
-        <translation type="unfinished"></translation>
+        <translation>Magistrală FireWire</translation>
     </message>
     <message>
         <source>Serial ATA Controller</source>
-        <translation type="unfinished">Controler Serial ATA</translation>
+        <translation>Controler Serial ATA</translation>
     </message>
     <message>
         <source>PCMCIA Device</source>
-        <translation type="unfinished">Dispozitiv PCMCIA</translation>
+        <translation>Dispozitiv PCMCIA</translation>
     </message>
     <message>
         <source>Card Reader Device (MTD)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cititor de carduri (MTD)</translation>
     </message>
     <message>
         <source>Card Reader Device (SCSI)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cititor de carduri (SCSI)</translation>
     </message>
     <message>
         <source>ZIP Drive</source>
-        <translation type="unfinished">Unitate ZIP</translation>
+        <translation>Unitate ZIP</translation>
     </message>
     <message>
         <source>Allow All</source>
-        <translation type="unfinished">Permite tot</translation>
+        <translation>Permite tot</translation>
     </message>
     <message>
         <source>Block All</source>
-        <translation type="unfinished">Blochează tot</translation>
+        <translation>Blochează tot</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Salvează</translation>
+        <translation>Salvează</translation>
     </message>
 </context>
 <context>
     <name>DevicesLogCache</name>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Conectat</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Activat</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezactivat</translation>
     </message>
     <message>
         <source>File read</source>
-        <translation type="unfinished"></translation>
+        <translation>Fișier citit</translation>
     </message>
     <message>
         <source>File write</source>
-        <translation type="unfinished"></translation>
+        <translation>Fișier scris</translation>
     </message>
     <message>
         <source>File read-write</source>
-        <translation type="unfinished"></translation>
+        <translation>Fișier citit și scris</translation>
     </message>
     <message>
         <source>File rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Fișier redenumit</translation>
     </message>
     <message>
         <source>File delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Fișier șters</translation>
     </message>
     <message>
         <source>Kaldor Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispozitiv Kaldor</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Deconectat</translation>
     </message>
 </context>
 <context>
@@ -630,247 +630,247 @@
     <name>LanguageChooserDialog</name>
     <message>
         <source>Choose your language</source>
-        <translation type="unfinished"></translation>
+        <translation>Alegeți limba</translation>
     </message>
     <message>
         <source>Set current &amp;language:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Limba curentă:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>LoginDialog</name>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>Autentificare</translation>
     </message>
     <message>
         <source>This application is password protected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Această aplicație este protejată prin parolă.</translation>
     </message>
     <message>
         <source>Enter password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Introduceți parola:</translation>
     </message>
     <message>
         <source>&lt;a href =&quot;s&quot;&gt;Password hint&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href =&quot;s&quot;&gt;Indiciu pentru parolă&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Error: Incorrect password</source>
-        <translation type="unfinished"></translation>
+        <translation>Eroare: parolă incorectă</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>No hint defined!</source>
-        <translation type="unfinished"></translation>
+        <translation>Nu a fost definit niciun indiciu!</translation>
     </message>
 </context>
 <context>
     <name>LogsReportPage</name>
     <message>
         <source>Raw Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>Jurnal de evenimente</translation>
     </message>
     <message>
         <source>Log Settings </source>
-        <translation type="unfinished"></translation>
+        <translation>Setări jurnal </translation>
     </message>
     <message>
         <source>Limit logs database size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Limitează dimensiunea jurnalului:</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezactivat</translation>
     </message>
     <message>
         <source>By Size</source>
-        <translation type="unfinished"></translation>
+        <translation>După dimensiune</translation>
     </message>
     <message>
         <source>By Days</source>
-        <translation type="unfinished"></translation>
+        <translation>După vechime</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Salvează</translation>
+        <translation>Salvează</translation>
     </message>
     <message>
         <source>Time Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Interval de timp</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Toate</translation>
     </message>
     <message>
         <source>Last 24h</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultimele 24 h</translation>
     </message>
     <message>
         <source>Last 3 days</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultimele 3 zile</translation>
     </message>
     <message>
         <source>Last week</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultima săptămână</translation>
     </message>
     <message>
         <source>Last month</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultima lună</translation>
     </message>
     <message>
         <source>Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportă jurnalul</translation>
     </message>
     <message>
         <source>Clear Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Golește jurnalul</translation>
     </message>
     <message>
         <source>Timestamp</source>
-        <translation type="unfinished"></translation>
+        <translation>Data și ora</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Descriere</translation>
+        <translation>Descriere</translation>
     </message>
     <message>
         <source>User Description</source>
-        <translation type="unfinished">Descriere utilizator</translation>
+        <translation>Descriere utilizator</translation>
     </message>
     <message>
         <source>Manufacturer (VID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Producător (VID)</translation>
     </message>
     <message>
         <source>PID</source>
-        <translation type="unfinished">PID</translation>
+        <translation>PID</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished">Număr de serie</translation>
+        <translation>Număr de serie</translation>
     </message>
     <message>
         <source>Users Logged</source>
-        <translation type="unfinished"></translation>
+        <translation>Utilizatori autentificați</translation>
     </message>
     <message>
         <source>Action</source>
-        <translation type="unfinished"></translation>
+        <translation>Acțiune</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nume fișier</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip fișier</translation>
     </message>
     <message>
         <source>Kilobytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Kiloocteți</translation>
     </message>
     <message>
         <source>Megabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Megaocteți</translation>
     </message>
     <message>
         <source>Gigabytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Gigaocteți</translation>
     </message>
     <message>
         <source>Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Zile</translation>
     </message>
     <message>
         <source>Weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>Săptămâni</translation>
     </message>
     <message>
         <source>Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Luni</translation>
     </message>
     <message>
         <source>Comma Separated Values (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Valori separate prin virgulă (*.csv)</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Informații</translation>
     </message>
     <message>
         <source>Your logs have been successfully exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jurnalul a fost exportat cu succes.</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Deschide</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stare</translation>
     </message>
     <message>
         <source>Please wait while your logs are being exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vă rugăm să așteptați: jurnalul se exportă.</translation>
     </message>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmați golirea jurnalului</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Sigur doriți să goliți jurnalul?</translation>
     </message>
     <message>
         <source>Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>Da</translation>
     </message>
     <message>
         <source>No</source>
-        <translation type="unfinished"></translation>
+        <translation>Nu</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jurnalul a fost golit cu succes.</translation>
     </message>
 </context>
 <context>
     <name>LogsReportTableModel</name>
     <message>
         <source>Confirm clear log</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmați golirea jurnalului</translation>
     </message>
     <message>
         <source>Are you sure you want to clear the log?</source>
-        <translation type="unfinished"></translation>
+        <translation>Sigur doriți să goliți jurnalul?</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stare</translation>
     </message>
     <message>
         <source>The Log File was successfully cleared.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jurnalul a fost golit cu succes.</translation>
     </message>
 </context>
 <context>
     <name>MinimizeInformationMessageBox</name>
     <message>
         <source>Orvane Velmo will be minimized to the system tray!</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Velmo va fi minimizat în zona de notificare!</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -892,99 +892,99 @@
     <name>OrvVelmoDialog</name>
     <message>
         <source>Orvane Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane Velmo</translation>
     </message>
     <message>
         <source>Protection Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Starea protecției</translation>
     </message>
     <message>
         <source>Threats prevented</source>
-        <translation type="unfinished"></translation>
+        <translation>Amenințări blocate</translation>
     </message>
     <message>
         <source>Ports blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Porturi blocate</translation>
     </message>
     <message>
         <source>Devices blocked</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispozitive blocate</translation>
     </message>
     <message>
         <source>Devices allowed</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispozitive permise</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stare</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispozitive</translation>
     </message>
     <message>
         <source>Device Types</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipuri de dispozitive</translation>
     </message>
     <message>
         <source>General Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setări generale</translation>
     </message>
     <message>
         <source>Logs Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Raport jurnal</translation>
     </message>
     <message>
         <source>Alerts Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setări alerte</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajutor</translation>
     </message>
     <message>
         <source>About ORV Velmo</source>
-        <translation type="unfinished"></translation>
+        <translation>Despre ORV Velmo</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizare</translation>
     </message>
     <message>
         <source>Farlane</source>
-        <translation type="unfinished"></translation>
+        <translation>Farlane</translation>
     </message>
     <message>
         <source>Rights</source>
-        <translation type="unfinished"></translation>
+        <translation>Drepturi</translation>
     </message>
     <message>
         <source>Reports and Analysis</source>
-        <translation type="unfinished"></translation>
+        <translation>Rapoarte și analiză</translation>
     </message>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerte prin e-mail</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setări</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Asistență</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Despre</translation>
     </message>
     <message>
         <source>Device Control Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Controlul dispozitivelor activat</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vă rugăm să așteptați: noile drepturi se aplică pe dispozitive.</translation>
     </message>
 </context>
 <context>
@@ -1018,110 +1018,110 @@
     <name>SystemAlertsPage</name>
     <message>
         <source>E-mail Alerts</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerte prin e-mail</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Formular</translation>
     </message>
     <message>
         <source>Enable e-mail notifications for device activity on your protected PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>Activează notificările prin e-mail despre activitatea dispozitivelor pe calculatorul protejat.</translation>
     </message>
     <message>
         <source>You can receive a notification via e-mail if an unauthorized mass storage device was connected to your PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>Puteți primi o notificare prin e-mail dacă la calculator a fost conectat un dispozitiv de stocare neautorizat.</translation>
     </message>
     <message>
         <source>E-mail Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setări e-mail</translation>
     </message>
     <message>
         <source>&amp;From:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;De la:</translation>
     </message>
     <message>
         <source>&amp;To:</source>
-        <translation type="unfinished"></translation>
+        <translation>Că&amp;tre:</translation>
     </message>
     <message>
         <source>&amp;Cc:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cc:</translation>
     </message>
     <message>
         <source>&amp;Bcc:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bcc:</translation>
     </message>
     <message>
         <source>&amp;Subject:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Subiect:</translation>
     </message>
     <message>
         <source>SMTP Serve&amp;r:</source>
-        <translation type="unfinished"></translation>
+        <translation>Serve&amp;r SMTP:</translation>
     </message>
     <message>
         <source>SMTP Server requires authentication</source>
-        <translation type="unfinished"></translation>
+        <translation>Serverul SMTP cere autentificare</translation>
     </message>
     <message>
         <source>&amp;Username:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Utilizator:</translation>
     </message>
     <message>
         <source>&amp;Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Parolă:</translation>
     </message>
     <message>
         <source>Send test e-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>Trimite un e-mail de test</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Salvează</translation>
+        <translation>Salvează</translation>
     </message>
     <message>
         <source>There was an error while trying to send the e-mail. Please check your settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>A apărut o eroare la trimiterea e-mailului. Vă rugăm să verificați setările.</translation>
     </message>
     <message>
         <source>E-mail sent successfully!</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mailul a fost trimis cu succes!</translation>
     </message>
 </context>
 <context>
     <name>TipsDialog</name>
     <message>
         <source>Rights Configuration Assistant</source>
-        <translation type="unfinished"></translation>
+        <translation>Asistent de configurare a drepturilor</translation>
     </message>
     <message>
         <source>Here you can edit rights for device classes</source>
-        <translation type="unfinished"></translation>
+        <translation>Aici puteți edita drepturile tipurilor de dispozitive</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Înapoi</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Înainte</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stare</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Închide</translation>
     </message>
     <message>
         <source>Here you can edit rights for a particular connected device</source>
-        <translation type="unfinished"></translation>
+        <translation>Aici puteți edita drepturile unui anumit dispozitiv conectat</translation>
     </message>
     <message>
         <source>Please wait while applying new rights on your devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vă rugăm să așteptați: noile drepturi se aplică pe dispozitive.</translation>
     </message>
 </context>
 <context>

@@ -11,7 +11,8 @@
 
 // The service's side of the rights road on a TestPeer at the service's path: it keeps the
 // rights list ("GET:RIGHTS:" returns it, "PUT:RIGHTS:" replaces it), counts the log as 0 and
-// has no devices. Answers to "GET:RIGHTS:" can be delayed, and the next one made to fail.
+// has no devices. Answers to "GET:RIGHTS:" can be delayed, and the next one made to fail. It
+// can hold a stored language; it keeps no other setting.
 class RightsServiceFake
 {
 public:
@@ -56,6 +57,8 @@ public:
                 return TestPeer::Reply::text("0");
             if (request == "GET:LISTALL" && !state->devices.empty())
                 return TestPeer::Reply::text(state->devices);
+            if (request == "GET:SETTING:language" && !state->language.empty())
+                return TestPeer::Reply::text("10:" + state->language);
             return TestPeer::Reply::closeAtOnce();
         });
     }
@@ -79,6 +82,12 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->devices = devices;
     }
+    // The setting "language" the windows start in; empty stores none.
+    void setStoredLanguage(const std::string &code)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->language = code;
+    }
     // How the next "GET:RIGHTS:" goes; the ones after it are answered again.
     void failNextRightsRead(RightsRead read)
     {
@@ -97,6 +106,7 @@ private:
         std::mutex mutex;
         std::string rights;
         std::string devices;
+        std::string language;
         RightsRead read = RightsRead::Answer;
         int readDelayMs = 0;
     };

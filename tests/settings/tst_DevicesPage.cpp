@@ -1103,11 +1103,13 @@ void TestDevicesPage::headerStateKept()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(idsInRowOrder(tableOf(&next)), (QList<int>{2, 1, 3}));
 
-    // A stored state that does not restore leaves the header as it is.
+    // A stored state that does not restore leaves the header as it is: the default width,
+    // or the title's when that is wider.
     m_service->setHeader("12:not a header state");
     DevicesPage third;
     third.show();
-    QCOMPARE(tableOf(&third)->horizontalHeader()->sectionSize(2), 100);
+    header = tableOf(&third)->horizontalHeader();
+    QCOMPARE(header->sectionSize(2), qMax(100, header->sectionSizeHint(2)));
 }
 
 void TestDevicesPage::againstTheService()

@@ -1,9 +1,11 @@
 // The first run: the language chooser, the rights assistant with its deployments and its
 // "settings-console" server, the tray notice, and the sequence of the three.
+#include "BusyDialogCheck.h"
 #include "DeviceClassesPage.h"
 #include "DevicesPage.h"
 #include "ForeignPeer.h"
 #include "LanguageChooserDialog.h"
+#include "LanguageList.h"
 #include "LocalSockets.h"
 #include "LogCapture.h"
 #include "MinimizeInformationMessageBox.h"
@@ -92,6 +94,8 @@ private slots:
     void assistantPages();
     void assistantLanguageChangeOnDevicesPage();
     void assistantDeploysFromBothPages();
+    void assistantBusyDialogNeverCancellable_data();
+    void assistantBusyDialogNeverCancellable();
     void assistantServerMessages();
     void assistantServerRecoversAStaleSocket();
     void assistantServerLeavesALiveServerAlone();
@@ -127,8 +131,9 @@ void TestFirstRun::chooserForm()
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Choose your language"));
-    QCOMPARE(chooser.size(), QSize(300, 105));
-    QCOMPARE(chooser.minimumSize(), chooser.maximumSize());
+    // The form's size is the least; a longer label makes it grow.
+    QCOMPARE(chooser.minimumSize(), QSize(300, 105));
+    QCOMPARE(chooser.size(), chooser.sizeHint().expandedTo(QSize(300, 105)));
     QVERIFY(chooser.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
     auto *combo = child<QComboBox>(&chooser, "languageComboBox");
@@ -245,8 +250,9 @@ void TestFirstRun::noticeForm()
 {
     MinimizeInformationMessageBox notice;
     QCOMPARE(notice.windowTitle(), QStringLiteral("Orvane Velmo"));
+    // The form's size is the least; a longer notice makes it grow.
     QCOMPARE(notice.minimumSize(), QSize(465, 120));
-    QCOMPARE(notice.maximumSize(), QSize(465, 120));
+    QCOMPARE(notice.size(), notice.sizeHint().expandedTo(QSize(465, 120)));
     QVERIFY(notice.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     auto *text = child<QLabel>(&notice, "label");
     QCOMPARE(text->text(), QStringLiteral("Orvane Velmo will be minimized to the system tray!"));
@@ -370,6 +376,33 @@ void TestFirstRun::assistantDeploysFromBothPages()
     QVERIFY(requests.at(1).rfind("PUT:RIGHTS:" + classLine(1, 0) + "\n" + deviceLine(1) + "\n",
                                  0) == 0);
     QCOMPARE(tips.rightsListToSend(), QString::fromStdString(deviceLine(1) + "\n"));
+}
+
+void TestFirstRun::assistantBusyDialogNeverCancellable_data()
+{
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("before the assistant") << "before";
+    QTest::newRow("in the chooser") << "chooser"; // as the first run does it
+    QTest::newRow("while it shows") << "showing";
+}
+
+void TestFirstRun::assistantBusyDialogNeverCancellable()
+{
+    QFETCH(QString, when);
+
+    if (when == QLatin1String("before"))
+        gApplication->setLanguage(QStringLiteral("de"));
+    TipsDialog tips;
+    if (when == QLatin1String("chooser")) {
+        LanguageChooserDialog chooser;
+        emit child<QComboBox>(&chooser, "languageComboBox")
+            ->activated(LanguageList::indexOf(QStringLiteral("de")));
+    }
+    deliverLanguageChange();
+    tips.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tips));
+    checkBusyDialogNeverCancellable(&tips, m_service.get(), when == QLatin1String("showing"));
 }
 
 void TestFirstRun::assistantServerMessages()

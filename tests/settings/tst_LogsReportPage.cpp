@@ -421,12 +421,14 @@ void TestLogsReportPage::headerState()
     QTRY_VERIFY(m_service->logRequests().last().startsWith(
         QLatin1String("GET:LOG:FILTER:0:31:ORDER:dl.vendor_name")));
 
-    // A stored state that does not restore leaves the header as it is.
+    // A stored state that does not restore leaves the header as it is: the default width,
+    // or the title's when that is wider.
     m_service->setSetting("logs.header", "12:not a header state");
     LogsReportPage third;
     third.show();
-    QCOMPARE(tableOf(&third)->horizontalHeader()->sectionSize(2),
-             tableOf(&third)->horizontalHeader()->defaultSectionSize());
+    header = tableOf(&third)->horizontalHeader();
+    QCOMPARE(header->sectionSize(2),
+             qMax(header->defaultSectionSize(), header->sectionSizeHint(2)));
 }
 
 void TestLogsReportPage::newModelsKeepTheSortOrder()
@@ -745,6 +747,10 @@ void TestLogsReportPage::exportRows()
         progressMaximum = progress->maximum();
         progressModal = progress->isModal();
         hasCancelButton = progress->findChild<QPushButton *>() != nullptr;
+        // As every widget gets it when the language is switched during the export.
+        QEvent languageChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(progress, &languageChange);
+        hasCancelButton = hasCancelButton || progress->findChild<QPushButton *>() != nullptr;
         progressFlags = progress->windowFlags();
         exportEnabled = child<QPushButton>(&page, "exportLogsPushButton")->isEnabled();
     });

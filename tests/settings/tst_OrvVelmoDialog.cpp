@@ -286,8 +286,11 @@ void TestOrvVelmoDialog::closeStoresGeometryAndLanguage()
 {
     OrvVelmoDialog window;
     m_service->clearRequests();
+    // Larger than the window's least size, which its texts decide.
+    QSize size;
     QTimer::singleShot(0, &window, [&] {
-        window.resize(950, 640);
+        size = window.minimumSize() + QSize(50, 40);
+        window.resize(size);
         window.close();
     });
     QCOMPARE(window.exec(), 0);
@@ -305,7 +308,7 @@ void TestOrvVelmoDialog::closeStoresGeometryAndLanguage()
     // What was stored restores the size.
     *m_geometryReply = "12:" + geometryRequest.mid(24).toStdString();
     OrvVelmoDialog next;
-    QCOMPARE(next.size(), QSize(950, 640));
+    QCOMPARE(next.size(), size);
 }
 
 void TestOrvVelmoDialog::geometryRestored()

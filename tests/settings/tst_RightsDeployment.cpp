@@ -1,7 +1,10 @@
 // Deployment of rights lists: the job, its queue, and the road from the window's Device Types
 // page to the service and back to the reloaded pages.
+#include "BusyDialogCheck.h"
+#include "ComputerSettingsPage.h"
 #include "DeviceClassesPage.h"
 #include "DevicesPage.h"
+#include "LanguageList.h"
 #include "LogCapture.h"
 #include "OrvVelmoDialog.h"
 #include "Program.h"
@@ -84,6 +87,8 @@ private slots:
     void windowFailedRead();
     void windowTwoQuickDeployments();
     void windowEmptyResult();
+    void windowBusyDialogNeverCancellable_data();
+    void windowBusyDialogNeverCancellable();
     void closingWaitsForTheDeployment();
     void againstTheService();
 
@@ -109,6 +114,7 @@ void TestRightsDeployment::init()
 void TestRightsDeployment::cleanup()
 {
     m_service.reset();
+    gApplication->setLanguage(QStringLiteral("en"));
 }
 
 std::unique_ptr<OrvVelmoDialog> TestRightsDeployment::makeWindow()
@@ -331,6 +337,32 @@ void TestRightsDeployment::windowEmptyResult()
     const std::vector<std::string> requests = requestsThroughReloads();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.at(1), std::string("PUT:RIGHTS:"));
+}
+
+void TestRightsDeployment::windowBusyDialogNeverCancellable_data()
+{
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("stored language at start") << "start";
+    QTest::newRow("on General Settings") << "page";
+    QTest::newRow("while it shows") << "showing";
+}
+
+void TestRightsDeployment::windowBusyDialogNeverCancellable()
+{
+    QFETCH(QString, when);
+
+    if (when == QLatin1String("start"))
+        m_service->setStoredLanguage("de"); // the General Settings page applies it
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (when == QLatin1String("page"))
+        emit child<QComboBox>(window->findChild<ComputerSettingsPage *>(), "languageComboBox")
+            ->activated(LanguageList::indexOf(QStringLiteral("de")));
+    deliverLanguageChange();
+    checkBusyDialogNeverCancellable(window.get(), m_service.get(),
+                                    when == QLatin1String("showing"));
 }
 
 void TestRightsDeployment::closingWaitsForTheDeployment()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+class QHeaderView;
+class QLineEdit;
+class QScrollArea;
+class QWidget;
+
+// Our forms were drawn for a desktop with smaller fonts than the ones they meet, and our
+// translations run longer than English. These keep texts whole where a form's sizes alone
+// would cut them, without changing the forms' layouts.
+namespace TextFit {
+
+// Widens every section that is narrower than its title needs; fixed and hidden sections
+// stay as they are. Sections are never narrowed.
+void fitSectionsToTitles(QHeaderView *header);
+
+// Widens a line edit, when needed, so that a text like the sample shows whole in it.
+void fitLineEditTo(QLineEdit *edit, const QString &sample);
+
+// Keeps a scroll area at least as wide as its content needs beside its vertical scroll bar:
+// the content scrolls up and down, never sideways, so no text runs off to the side.
+void keepContentWidth(QScrollArea *area);
+
+// Gives a window the size its layout asks for, never less than its minimum size: the form's
+// size is the least, longer texts make it grow.
+void fitWindowToContents(QWidget *window);
+
+// Holds the page's minimum height to what its layout needs at the page's width. A window
+// takes its minimum height from its layout without asking a wrapped text how many lines it
+// takes at the width it gets, so a page with one could be laid out too short and squeeze
+// what lies below it. For pages of a window's stack.
+void keepWrappedTextsWhole(QWidget *page);
+
+// Installed on the application. A style sheet's min-width becomes a push button's fixed
+// minimum, and a layout with stretch factors squeezes the button down to it, whatever its
+// text needs. Before a widget lays out its children, this raises every push button's
+// minimum width to its size hint.
+class PushButtonWidths : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace TextFit

@@ -1,0 +1,673 @@
+// Every page and dialog of the settings application in each language it carries: the
+// language's texts are there, and every text shows whole, in a window built in the language
+// and in one switched to it from English while open. Measured with the application's style
+// sheet and the fonts fontconfig gives, the fonts the product shows on the desktop.
+#include "ActionLabel.h"
+#include "CustomToolBox.h"
+#include "CustomToolBoxItem.h"
+#include "LanguageChooserDialog.h"
+#include "LoginDialog.h"
+#include "MinimizeInformationMessageBox.h"
+#include "OrvVelmoDialog.h"
+#include "RightsDeployment.h"
+#include "RightsWizardDialog.h"
+#include "SettingsServiceFake.h"
+#include "SettingsTestMain.h"
+#include "TipsDialog.h"
+#include "UsbDevice.h"
+#include "WidgetTestUtil.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyleOptionGroupBox>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+namespace {
+
+const QStringList Languages = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
+                               QStringLiteral("hu"), QStringLiteral("pl"), QStringLiteral("ro")};
+
+// One device of class 1, as "GET:LISTALL" gives it.
+const char DeviceList[] = "1\ta\tb\tc\td\te\tf\tStick\t\t1921\t21863\tSER1\tVendor\tProduct\t1\t\t1"
+                          "\t1\t1024\t\t0\t\t2026-12-01 10:20:30\n";
+
+// An address the alert fields must show whole.
+const QString Address = QStringLiteral("admin@example.org");
+
+// Lets every layout that a change invalidated lay out again: a nested layout asks its parent
+// in turn, and a window that grew hears of its new size from the platform, so this goes
+// round a few times.
+void settleLayouts()
+{
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::processEvents();
+}
+
+void deliverLanguageChange()
+{
+    // Translators announce themselves with posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    settleLayouts();
+}
+
+QString describe(const QWidget *widget)
+{
+    QStringList path;
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        path.prepend(w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
+                                               : w->objectName());
+    return path.join(QLatin1Char('/'));
+}
+
+QString shownText(const QLabel *label)
+{
+    if (!label->pixmap().isNull() || label->movie())
+        return QString();
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    return (rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).trimmed();
+}
+
+QString line(const QWidget *widget, const QString &text, const QSize &given, const QSize &needed)
+{
+    return QStringLiteral("%1 \"%2\": %3x%4, needs %5x%6")
+        .arg(describe(widget), text)
+        .arg(given.width())
+        .arg(given.height())
+        .arg(needed.width())
+        .arg(needed.height());
+}
+
+// The part of the widget that its ancestors up to the window leave visible; a scroll area's
+// content counts whole, since it can be scrolled into view.
+QRect visiblePart(const QWidget *widget, const QWidget *window)
+{
+    QRect visible = widget->rect();
+    QPoint offset;
+    for (const QWidget *w = widget; w != window && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget *parent = w->parentWidget();
+        if (qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()))
+            break;
+        visible &= parent->rect().translated(-offset);
+    }
+    return visible;
+}
+
+// Where a group box draws its title, its padding left out.
+QRect titleRect(const QGroupBox *box, const QString &title)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = title;
+    option.textAlignment = box->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                        box);
+}
+
+// Where the cursor is drawn once it is at the start or at the end of the text; a line edit
+// scrolls its text to the cursor as it paints.
+int cursorX(QLineEdit *edit, bool atEnd)
+{
+    if (atEnd)
+        edit->end(false);
+    else
+        edit->home(false);
+    edit->repaint();
+    return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+}
+
+// How many pixels of a line edit's text do not show at once: going from its start to its
+// end, the cursor moves less far than the text is wide by as much as the text scrolls.
+int hiddenWidth(QLineEdit *edit)
+{
+    const int start = cursorX(edit, false);
+    return edit->fontMetrics().horizontalAdvance(edit->text()) - (cursorX(edit, true) - start);
+}
+
+// Every label, button, check box, group box title, line edit and header section among the
+// window's visible widgets that does not show its text whole: the size it was given is less
+// than its size hint (for text that elides: its elided text differs from its text), or its
+// parents cut it off.
+QStringList cutTexts(const QWidget *window)
+{
+    QStringList cuts;
+    QList<const QWidget *> widgets = {window};
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        widgets << w;
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        QSize needed;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            text = shownText(label);
+            needed = label->wordWrap() ? QSize(label->minimumSizeHint().width(),
+                                               label->heightForWidth(label->width()))
+                                       : label->sizeHint();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            text = button->text();
+            needed = button->sizeHint();
+        } else if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
+            text = box->title().trimmed(); // the tool box pads its titles on purpose
+            const QRect title = titleRect(box, text);
+            if (!text.isEmpty() && !box->rect().contains(title))
+                needed = QSize(title.right() + 1, title.bottom() + 1).expandedTo(box->size());
+        } else if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+            text = edit->text();
+            const int hidden = text.isEmpty() ? 0 : hiddenWidth(const_cast<QLineEdit *>(edit));
+            if (hidden > 0)
+                needed = edit->size() + QSize(hidden, 0);
+        } else if (const auto *entry = qobject_cast<const ActionLabel *>(widget)) {
+            // It elides what does not fit after its icon.
+            text = entry->action()->text();
+            const QFontMetrics metrics(QApplication::font());
+            const int room = widget->width() - (entry->action()->icon().isNull() ? 3 : 23);
+            if (metrics.elidedText(text, Qt::ElideRight, room) != text)
+                needed = QSize(metrics.horizontalAdvance(text) + widget->width() - room,
+                               widget->height());
+        } else if (const auto *area = qobject_cast<const QScrollArea *>(widget)) {
+            // Its content may scroll up and down, never sideways, where texts would run off.
+            const QScrollBar *sideways = area->horizontalScrollBar();
+            if (sideways->maximum() > 0)
+                cuts << line(widget, QStringLiteral("(scrolls sideways)"), area->size(),
+                             area->size() + QSize(sideways->maximum(), 0));
+            continue;
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(widget)) {
+            for (int section = 0; section < header->count(); ++section) {
+                const QString title =
+                    header->model()
+                        ->headerData(section, header->orientation(), Qt::DisplayRole)
+                        .toString();
+                if (header->isSectionHidden(section) || title.isEmpty())
+                    continue;
+                const int given = header->sectionSize(section);
+                const int hint = header->sectionSizeHint(section);
+                if (given < hint)
+                    cuts << line(widget, title, QSize(given, header->height()),
+                                 QSize(hint, header->height()));
+            }
+            continue;
+        }
+        if (text.isEmpty())
+            continue;
+        const QSize given = widget->size();
+        if (needed.isValid() &&
+            (given.width() < needed.width() || given.height() < needed.height()))
+            cuts << line(widget, text, given, needed);
+        else if (visiblePart(widget, window) != widget->rect())
+            cuts << line(widget, text, visiblePart(widget, window).size(), given);
+    }
+    return cuts;
+}
+
+// One warning per text that is cut, so that none is lost to the length of a failure message.
+bool noneCut(QStringList cuts)
+{
+    cuts.removeDuplicates();
+    for (const QString &cut : cuts)
+        qWarning("cut: %s", qPrintable(cut));
+    return cuts.isEmpty();
+}
+
+// The texts each page and dialog shows only after something happened, shown: the result
+// lines, the password box, the update offers.
+void showLaterTexts(QWidget *page)
+{
+    const QString name = page->objectName();
+    if (name == QLatin1String("ComputerSettingsPage")) {
+        emit child<QLabel>(page, "changePasswordLinkLabel")->linkActivated(QString());
+        child<QPushButton>(page, "fileTracingStatusButton")->click(); // "OK": a result line
+    } else if (name == QLatin1String("SystemAlertsPage")) {
+        child<QCheckBox>(page, "enableAlertsCheckBox")->setChecked(true);
+        child<QCheckBox>(page, "authenticationCheckBox")->setChecked(true);
+        for (const char *field : {"fromLineEdit", "toLineEdit", "ccLineEdit", "bccLineEdit"})
+            child<QLineEdit>(page, field)->setText(Address);
+        child<QPushButton>(page, "sendTestMailPushButton")->click(); // "ERROR": a result line
+    } else if (name == QLatin1String("HelpPage")) {
+        child<QLabel>(page, "statusEmailLabel")->show();
+    } else if (name == QLatin1String("UpdatePage")) {
+        for (const char *offer : {"downloadWidget", "installWidget", "noUpdatesWidget"})
+            child<QWidget>(page, offer)->show();
+        for (QLabel *label : page->findChildren<QLabel *>())
+            label->setText(label->text().replace(QLatin1String("%1"), QLatin1String("1.0.6.0")));
+    }
+    settleLayouts();
+}
+
+} // namespace
+
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fontsAreTheDesktops();
+    void translated_data();
+    void translated();
+    void mainWindowFits_data();
+    void mainWindowFits();
+    void firstRunFits_data();
+    void firstRunFits();
+    void otherDialogsFit_data();
+    void otherDialogsFit();
+
+private:
+    void addLanguageRows();
+    // The language every window is built in: the row's, or English when the row switches.
+    void startIn(const QString &language);
+    void switchTo(const QString &language);
+
+    std::unique_ptr<SettingsServiceFake> m_service;
+};
+
+void TestLanguages::initTestCase()
+{
+    // The windows' diagnostic lines would crowd out the lines that name a cut text.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    gApplication->applyStyleSheet();
+}
+
+void TestLanguages::init()
+{
+    m_service = std::make_unique<SettingsServiceFake>();
+    m_service->setReply("GET:LISTALL", DeviceList);
+    m_service->setReply("GET:FILETRACING", "YES");
+    m_service->setReply("PUT:FILETRACING:0", "OK");
+    m_service->setReply("PUT:TESTMAIL", "ERROR no server");
+    m_service->setReply("GET:LOG:COUNT:*", "12345");
+    m_service->setSetting("Hash", "12:YWJj"); // a password is set: its box shows every row
+    QVERIFY(m_service->start());
+}
+
+void TestLanguages::cleanup()
+{
+    m_service.reset();
+    gApplication->setLanguage(QStringLiteral("en"));
+    deliverLanguageChange();
+}
+
+void TestLanguages::fontsAreTheDesktops()
+{
+    // The offscreen platform resolves fonts through fontconfig, as the desktop does: the
+    // forms' Tahoma and the default font come out as fc-match names them.
+    QProcess match;
+    match.start(QStringLiteral("fc-match"),
+                {QStringLiteral("-f"), QStringLiteral("%{family}"), QStringLiteral("Tahoma")});
+    if (!match.waitForFinished(30000) || match.exitCode() != 0)
+        QSKIP("fc-match is not available");
+    const QString family = QString::fromUtf8(match.readAllStandardOutput()).section(',', 0, 0);
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Tahoma"), 9)).family(), family);
+    QCOMPARE(QFontInfo(QApplication::font()).family(), family);
+}
+
+void TestLanguages::translated_data()
+{
+    QTest::addColumn<QString>("language");
+    // In this order: the status header, then per page of the main window its title and a
+    // text of its form, then the first-run dialogs, the login and the rights wizard.
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("en") << "en"
+                        << QStringList{
+                               QStringLiteral("Threats prevented"),
+                               QStringLiteral("Edit Device Rights"),
+                               QStringLiteral("Allow All"),
+                               QStringLiteral("Edit Device Type Rights"),
+                               QStringLiteral("USB Storage Device"),
+                               QStringLiteral("Raw Logging"),
+                               QStringLiteral("Export Logs"),
+                               QStringLiteral("E-mail Alerts"),
+                               QStringLiteral("Send test e-mail"),
+                               QStringLiteral("General Settings"),
+                               QStringLiteral("Application Language"),
+                               QStringLiteral("Help"),
+                               QStringLiteral("Contact Support"),
+                               QStringLiteral("About"),
+                               QStringLiteral("Product Information"),
+                               QStringLiteral("Update"),
+                               QStringLiteral("Check for update"),
+                               QStringLiteral("Rights Configuration Assistant"),
+                               QStringLiteral("Choose your language"),
+                               QStringLiteral("Orvane Velmo will be minimized to the system tray!"),
+                               QStringLiteral("This application is password protected."),
+                               QStringLiteral("Read Only Access")};
+    QTest::newRow("de") << "de"
+                        << QStringList{
+                               QStringLiteral("Abgewehrte Bedrohungen"),
+                               QStringLiteral("Ger\u00e4terechte bearbeiten"),
+                               QStringLiteral("Alle zulassen"),
+                               QStringLiteral("Rechte der Ger\u00e4tetypen bearbeiten"),
+                               QStringLiteral("USB-Speicherger\u00e4t"),
+                               QStringLiteral("Protokoll"),
+                               QStringLiteral("Protokoll exportieren"),
+                               QStringLiteral("E-Mail-Benachrichtigungen"),
+                               QStringLiteral("Test-E-Mail senden"),
+                               QStringLiteral("Allgemeine Einstellungen"),
+                               QStringLiteral("Sprache der Anwendung"),
+                               QStringLiteral("Hilfe"),
+                               QStringLiteral("Support kontaktieren"),
+                               QStringLiteral("Info"),
+                               QStringLiteral("Produktinformationen"),
+                               QStringLiteral("Aktualisierung"),
+                               QStringLiteral("Nach Aktualisierungen suchen"),
+                               QStringLiteral("Assistent f\u00fcr die Rechtekonfiguration"),
+                               QStringLiteral("W\u00e4hlen Sie Ihre Sprache"),
+                               QStringLiteral("Orvane Velmo wird in den Infobereich minimiert!"),
+                               QStringLiteral("Diese Anwendung ist kennwortgesch\u00fctzt."),
+                               QStringLiteral("Nur Lesezugriff")};
+    QTest::newRow("fr")
+        << "fr"
+        << QStringList{
+               QStringLiteral("Menaces \u00e9vit\u00e9es"),
+               QStringLiteral("Modifier les droits des p\u00e9riph\u00e9riques"),
+               QStringLiteral("Tout autoriser"),
+               QStringLiteral("Modifier les droits des types de p\u00e9riph\u00e9riques"),
+               QStringLiteral("P\u00e9riph\u00e9rique de stockage USB"),
+               QStringLiteral("Journal"),
+               QStringLiteral("Exporter le journal"),
+               QStringLiteral("Alertes par e-mail"),
+               QStringLiteral("Envoyer un e-mail de test"),
+               QStringLiteral("Param\u00e8tres g\u00e9n\u00e9raux"),
+               QStringLiteral("Langue de l'application"),
+               QStringLiteral("Aide"),
+               QStringLiteral("Contacter l\u2019assistance"),
+               QStringLiteral("\u00c0 propos"),
+               QStringLiteral("Informations sur le produit"),
+               QStringLiteral("Mise \u00e0 jour"),
+               QStringLiteral("Rechercher une mise \u00e0 jour"),
+               QStringLiteral("Assistant de configuration des droits"),
+               QStringLiteral("Choisissez votre langue"),
+               QStringLiteral("Orvane Velmo sera r\u00e9duit dans la zone de notification !"),
+               QStringLiteral("Cette application est prot\u00e9g\u00e9e par un mot de passe."),
+               QStringLiteral("Acc\u00e8s en lecture seule")};
+    QTest::newRow("hu")
+        << "hu"
+        << QStringList{QStringLiteral("Elh\u00e1r\u00edtott fenyeget\u00e9sek"),
+                       QStringLiteral("Eszk\u00f6zjogok szerkeszt\u00e9se"),
+                       QStringLiteral("\u00d6sszes enged\u00e9lyez\u00e9se"),
+                       QStringLiteral("Eszk\u00f6zt\u00edpusok jogainak szerkeszt\u00e9se"),
+                       QStringLiteral("USB-t\u00e1rol\u00f3eszk\u00f6z"),
+                       QStringLiteral("Esem\u00e9nynapl\u00f3"),
+                       QStringLiteral("Napl\u00f3 export\u00e1l\u00e1sa"),
+                       QStringLiteral("E-mail-\u00e9rtes\u00edt\u00e9sek"),
+                       QStringLiteral("Teszt e-mail k\u00fcld\u00e9se"),
+                       QStringLiteral("\u00c1ltal\u00e1nos be\u00e1ll\u00edt\u00e1sok"),
+                       QStringLiteral("Az alkalmaz\u00e1s nyelve"),
+                       QStringLiteral("S\u00fag\u00f3"),
+                       QStringLiteral("Kapcsolat az \u00fcgyf\u00e9lszolg\u00e1lattal"),
+                       QStringLiteral("N\u00e9vjegy"),
+                       QStringLiteral("Term\u00e9kinform\u00e1ci\u00f3"),
+                       QStringLiteral("Friss\u00edt\u00e9s"),
+                       QStringLiteral("Friss\u00edt\u00e9s keres\u00e9se"),
+                       QStringLiteral("Jogbe\u00e1ll\u00edt\u00f3 var\u00e1zsl\u00f3"),
+                       QStringLiteral("V\u00e1lassza ki a nyelvet"),
+                       QStringLiteral("Az Orvane Velmo a t\u00e1lca \u00e9rtes\u00edt\u00e9si "
+                                      "ter\u00fclet\u00e9re ker\u00fcl!"),
+                       QStringLiteral("Az alkalmaz\u00e1st jelsz\u00f3 v\u00e9di."),
+                       QStringLiteral("Csak olvas\u00e1si hozz\u00e1f\u00e9r\u00e9s")};
+    QTest::newRow("pl")
+        << "pl"
+        << QStringList{
+               QStringLiteral("Zablokowane zagro\u017cenia"),
+               QStringLiteral("Edytuj uprawnienia urz\u0105dze\u0144"),
+               QStringLiteral("Zezw\u00f3l na wszystkie"),
+               QStringLiteral("Edytuj uprawnienia typ\u00f3w urz\u0105dze\u0144"),
+               QStringLiteral("Pami\u0119\u0107 masowa USB"),
+               QStringLiteral("Dziennik zdarze\u0144"),
+               QStringLiteral("Eksportuj dziennik"),
+               QStringLiteral("Alerty e-mail"),
+               QStringLiteral("Wy\u015blij wiadomo\u015b\u0107 testow\u0105"),
+               QStringLiteral("Ustawienia og\u00f3lne"),
+               QStringLiteral("J\u0119zyk aplikacji"),
+               QStringLiteral("Pomoc"),
+               QStringLiteral("Kontakt z pomoc\u0105 techniczn\u0105"),
+               QStringLiteral("O programie"),
+               QStringLiteral("Informacje o produkcie"),
+               QStringLiteral("Aktualizacja"),
+               QStringLiteral("Sprawd\u017a aktualizacje"),
+               QStringLiteral("Kreator konfiguracji uprawnie\u0144"),
+               QStringLiteral("Wybierz j\u0119zyk"),
+               QStringLiteral("Orvane Velmo zostanie zminimalizowany do zasobnika systemowego!"),
+               QStringLiteral("Ta aplikacja jest chroniona has\u0142em."),
+               QStringLiteral("Dost\u0119p tylko do odczytu")};
+    QTest::newRow("ro")
+        << "ro"
+        << QStringList{
+               QStringLiteral("Amenin\u021b\u0103ri blocate"),
+               QStringLiteral("Editeaz\u0103 drepturile dispozitivelor"),
+               QStringLiteral("Permite tot"),
+               QStringLiteral("Editeaz\u0103 drepturile tipurilor de dispozitive"),
+               QStringLiteral("Dispozitiv de stocare USB"),
+               QStringLiteral("Jurnal de evenimente"),
+               QStringLiteral("Export\u0103 jurnalul"),
+               QStringLiteral("Alerte prin e-mail"),
+               QStringLiteral("Trimite un e-mail de test"),
+               QStringLiteral("Set\u0103ri generale"),
+               QStringLiteral("Limba aplica\u021biei"),
+               QStringLiteral("Ajutor"),
+               QStringLiteral("Contacta\u021bi asisten\u021ba"),
+               QStringLiteral("Despre"),
+               QStringLiteral("Informa\u021bii despre produs"),
+               QStringLiteral("Actualizare"),
+               QStringLiteral("C\u0103uta\u021bi actualiz\u0103ri"),
+               QStringLiteral("Asistent de configurare a drepturilor"),
+               QStringLiteral("Alege\u021bi limba"),
+               QStringLiteral("Orvane Velmo va fi minimizat \u00een zona de notificare!"),
+               QStringLiteral("Aceast\u0103 aplica\u021bie este protejat\u0103 prin parol\u0103."),
+               QStringLiteral("Acces doar \u00een citire")};
+}
+
+void TestLanguages::translated()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+
+    startIn(language);
+    QStringList seen;
+    {
+        OrvVelmoDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        seen << child<QLabel>(&window, "threatsLabel")->text();
+        auto *stack = child<QStackedWidget>(&window, "mainStackedWidget");
+        const QList<QPair<int, const char *>> pages = {
+            {0, "allowAllPushButton"},     {1, "usbStorageLabel"},      {2, "exportLogsPushButton"},
+            {3, "sendTestMailPushButton"}, {4, "groupBox_2"},           {5, "groupBox_2"},
+            {6, "aboutGroupBox"},          {7, "checkUpdatePushButton"}};
+        for (const auto &[index, name] : pages) {
+            stack->setCurrentIndex(index);
+            seen << child<QLabel>(&window, "locationLabel")->text();
+            QWidget *widget = child<QWidget>(stack->widget(index), name);
+            if (auto *box = qobject_cast<QGroupBox *>(widget))
+                seen << box->title();
+            else if (auto *label = qobject_cast<QLabel *>(widget))
+                seen << label->text();
+            else
+                seen << qobject_cast<QAbstractButton *>(widget)->text();
+        }
+    }
+    seen << TipsDialog().windowTitle() << LanguageChooserDialog().windowTitle()
+         << child<QLabel>(std::make_unique<MinimizeInformationMessageBox>().get(), "label")->text()
+         << child<QLabel>(std::make_unique<LoginDialog>().get(), "headerLabel")->text();
+    UsbDevice device;
+    seen << child<QRadioButton>(std::make_unique<RightsWizardDialog>(&device).get(),
+                                "readOnlyRadioButton")
+                ->text();
+    QCOMPARE(seen, texts);
+}
+
+void TestLanguages::addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("switched");
+    for (const QString &language : Languages) {
+        QTest::addRow("built in %s", qPrintable(language)) << language << false;
+        if (language != QLatin1String("en"))
+            QTest::addRow("switched to %s", qPrintable(language)) << language << true;
+    }
+}
+
+void TestLanguages::startIn(const QString &language)
+{
+    // The General Settings page applies the stored language as it is built.
+    m_service->setSetting("language", "10:" + language.toStdString());
+    gApplication->setLanguage(language);
+    deliverLanguageChange();
+}
+
+void TestLanguages::switchTo(const QString &language)
+{
+    m_service->setSetting("language", "10:" + language.toStdString());
+    gApplication->setLanguage(language);
+    deliverLanguageChange();
+}
+
+void TestLanguages::mainWindowFits_data()
+{
+    addLanguageRows();
+}
+
+void TestLanguages::mainWindowFits()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, switched);
+
+    startIn(switched ? QStringLiteral("en") : language);
+    OrvVelmoDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (switched)
+        switchTo(language);
+
+    // Every section open in turn, every page of it shown.
+    QStringList cuts;
+    auto *toolBox = window.findChild<CustomToolBox *>();
+    auto *stack = child<QStackedWidget>(&window, "mainStackedWidget");
+    for (CustomToolBoxItem *section : window.findChildren<CustomToolBoxItem *>()) {
+        toolBox->manualSelectItem(section);
+        QVERIFY(section->isOpen());
+        for (ActionLabel *entry : section->findChildren<ActionLabel *>()) {
+            stack->setCurrentIndex(entry->stackIndex());
+            settleLayouts();
+            showLaterTexts(stack->currentWidget());
+            cuts << cutTexts(&window);
+        }
+    }
+
+    auto *busy = window.findChild<QProgressDialog *>();
+    RightsDeployment::showBusyDialog(
+        busy, QCoreApplication::translate(
+                  "OrvVelmoDialog", "Please wait while applying new rights on your devices."));
+    settleLayouts();
+    cuts << cutTexts(busy);
+    busy->close();
+    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+}
+
+void TestLanguages::firstRunFits_data()
+{
+    addLanguageRows();
+}
+
+void TestLanguages::firstRunFits()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, switched);
+
+    // As the first run goes: the assistant is built before the chooser switches.
+    startIn(switched ? QStringLiteral("en") : language);
+    TipsDialog tips;
+    LanguageChooserDialog chooser;
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    if (switched)
+        switchTo(language);
+    QStringList cuts = cutTexts(&chooser);
+    chooser.close();
+
+    tips.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tips));
+    settleLayouts();
+    cuts << cutTexts(&tips);
+    QTest::mouseClick(child<QPushButton>(&tips, "nextButton"), Qt::LeftButton);
+    settleLayouts();
+    cuts << cutTexts(&tips);
+    auto *busy = tips.findChild<QProgressDialog *>();
+    RightsDeployment::showBusyDialog(
+        busy, QCoreApplication::translate(
+                  "TipsDialog", "Please wait while applying new rights on your devices."));
+    settleLayouts();
+    cuts << cutTexts(busy);
+    busy->close();
+
+    MinimizeInformationMessageBox notice(&tips);
+    notice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    settleLayouts();
+    cuts << cutTexts(&notice);
+    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+}
+
+void TestLanguages::otherDialogsFit_data()
+{
+    addLanguageRows();
+}
+
+void TestLanguages::otherDialogsFit()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, switched);
+
+    startIn(switched ? QStringLiteral("en") : language);
+    LoginDialog login(nullptr);
+    UsbDevice device;
+    device.setType(1);
+    device.setVendorName(QStringLiteral("SanDisk Corporation"));
+    device.setVendorId(0x0781);
+    RightsWizardDialog wizard(&device, nullptr);
+    const QList<QWidget *> dialogs = {&login, &wizard};
+    for (QWidget *dialog : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    if (switched)
+        switchTo(language);
+    // The login's hint and its error line, shown.
+    emit child<QLabel>(&login, "showHintLabel")->linkActivated(QString());
+    child<QPushButton>(&login, "okPushButton")->click();
+    settleLayouts();
+
+    QStringList cuts;
+    for (QWidget *dialog : dialogs)
+        cuts << cutTexts(dialog);
+    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+}
+
+ORV_SETTINGS_TEST_MAIN(TestLanguages)
+#include "tst_Languages.moc"
