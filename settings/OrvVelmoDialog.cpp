@@ -200,8 +200,11 @@ void OrvVelmoDialog::setSectionTitles(const QList<QPair<CustomToolBoxItem *, QSt
     ui->customToolBox->ensurePolished();
     const QMargins margins = ui->customToolBox->layout()->contentsMargins();
     int width = toolBoxLeastWidth;
+    // The style draws a title a few pixels in from where it measures it: room for the first
+    // blank of the padding covers that.
     for (const auto &[section, title] : titles)
-        width = qMax(width, margins.left() + section->widthFor(title) + margins.right());
+        width = qMax(width, margins.left() + section->widthFor(title + QLatin1Char(' ')) +
+                                margins.right());
     ui->customToolBox->setMinimumWidth(width);
     for (const auto &[section, title] : titles)
         section->setTitle(padSectionTitle(title));
