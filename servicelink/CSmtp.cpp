@@ -341,6 +341,7 @@ void CSmtp::Dialogue()
     CheckMessageFields();
 
     ConnectServer();
+    ExpectReply();
 
     ReceiveLine();
     if (ReplyCode() != 220)
@@ -557,6 +558,18 @@ void CSmtp::SendBuffer(bool secret)
     if (!SendBuf)
         throw ECSmtp(ECSmtp::SendBufMissing);
     SendBytes(std::strlen(SendBuf.get()), secret);
+    ExpectReply();
+}
+
+void CSmtp::ExpectReply()
+{
+    m_replyDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(scaledWaitMs());
+}
+
+void CSmtp::SetAbortFd(int fd)
+{
+    m_abortFd = fd;
 }
 
 void CSmtp::SendBytes(size_t length, bool secret)
@@ -590,7 +603,11 @@ void CSmtp::ReceiveLine()
     line[0] = '\0';
     size_t length = 0;
     for (;;) {
-        if (!WaitForSocket(POLLIN, scaledWaitMs()))
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              m_replyDeadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || !WaitForSocket(POLLIN, static_cast<int>(std::min<int64_t>(
+                                                    left, scaledWaitMs()))))
             throw ECSmtp(ECSmtp::ServerNotResponding);
         char c = 0;
         const ssize_t n = ::recv(m_socket, &c, 1, 0);
@@ -728,8 +745,10 @@ bool CSmtp::WaitForSocket(short events, int timeoutMs)
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd entry = {m_socket, events, 0};
-        const int rc = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        pollfd entries[2] = {{m_socket, events, 0}, {m_abortFd, POLLIN, 0}};
+        const int rc = ::poll(entries, m_abortFd >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
+        if (rc > 0 && entries[1].revents)
+            throw ECSmtp(ECSmtp::WaitFailed); // our owner is going away
         if (rc > 0)
             return true;
         if (rc == 0)

@@ -2,6 +2,7 @@
 
 #include "ECSmtp.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ public:
     // 0 restore 1). The product never calls it.
     static void SetWaitScale(double scale);
 
+    // A descriptor that, once readable, ends the dialogue at its next wait with 109, so the
+    // owner can stop a send on another thread at once (the service stopping); -1 for none.
+    void SetAbortFd(int fd);
+
     static constexpr int BufferSize = 10240;
 
 private:
@@ -90,6 +95,9 @@ private:
     // Sends SendBuf; a secret line is sent but never echoed.
     void SendBuffer(bool secret = false);
     void SendBytes(size_t length, bool secret);
+    // A reply may take its 10 seconds in all, not per line: a server that goes on sending
+    // continuation lines ends like a silent one.
+    void ExpectReply();
     void ReceiveLine();
     // Reads one whole reply, continuation lines ("250-...") included.
     void ReceiveReply();
@@ -118,6 +126,8 @@ private:
     std::unique_ptr<char[]> SendBuf;
     std::unique_ptr<char[]> RecvBuf;
     int m_socket = -1;
+    int m_abortFd = -1;
+    std::chrono::steady_clock::time_point m_replyDeadline;
     std::vector<Recipient> m_recipients;
     std::vector<Recipient> m_ccRecipients;
     std::vector<Recipient> m_bccRecipients;

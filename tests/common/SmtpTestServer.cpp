@@ -71,7 +71,8 @@ std::string between(const std::string &text, char open, char close)
     return text.substr(from + 1, to - from - 1);
 }
 
-void writeAll(int fd, const std::string &data)
+// False when the client is gone.
+bool writeAll(int fd, const std::string &data)
 {
     size_t done = 0;
     while (done < data.size()) {
@@ -79,9 +80,10 @@ void writeAll(int fd, const std::string &data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 // Cuts the next unit off the front of pending: a line, or in data mode the message up to and
@@ -150,6 +152,15 @@ SmtpTestServer::Step SmtpTestServer::Step::silent()
 {
     Step step;
     step.action = Silent;
+    return step;
+}
+
+SmtpTestServer::Step SmtpTestServer::Step::trickle(const std::string &line, int gapMs)
+{
+    Step step;
+    step.action = Trickle;
+    step.text = line + "\r\n";
+    step.gapMs = gapMs;
     return step;
 }
 
@@ -399,6 +410,14 @@ void SmtpTestServer::serve(int fd)
         case Step::Silent:
             silent = true;
             return true;
+        case Step::Trickle:
+            // Until the client hangs up (or the server stops): nothing else is answered.
+            do {
+                appendSent(conversation.session, step.text);
+                if (!writeAll(fd, step.text))
+                    return false;
+            } while (pauseMs(step.gapMs));
+            return false;
         case Step::Reply:
             break;
         }

@@ -42,12 +42,14 @@ public:
         enum Action
         {
             Reply,  // write text
-            Silent, // answer nothing from here on; keep the connection until the client leaves
-            Close   // close the connection
+            Silent,  // answer nothing from here on; keep the connection until the client leaves
+            Close,   // close the connection
+            Trickle  // write the text again and again, every gapMs, until the client leaves
         };
         Action action = Reply;
         std::string text;
         int delayMs = 0;         // before acting
+        int gapMs = 0;           // Trickle: between writes
         bool closeAfter = false; // Reply: close once written
 
         // One reply; CR LF is added unless the text already ends with a line feed, so
@@ -58,6 +60,9 @@ public:
         // Exactly these bytes (a half line, a bare line feed, ...).
         static Step raw(std::string bytes);
         static Step silent();
+        // One line (CR LF added) written every gapMs for as long as the client listens: a
+        // reply that never ends, such as "250-" lines.
+        static Step trickle(const std::string &line, int gapMs);
         static Step close();
 
         Step after(int ms) const;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -680,6 +681,57 @@ TEST_F(SmtpTest, ServerGoneWhileWritingIsAnErrorNotSigpipe)
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, ECSmtp::SendFailed);
     EXPECT_TRUE(server.messages().empty());
+}
+
+// A reply that never ends ("250-" lines for ever) runs out like a silent server: the whole
+// reply has the wait, not each of its lines.
+class SmtpEndlessReplyTest : public SmtpTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SmtpEndlessReplyTest, RunsOutLikeASilentServer)
+{
+    const bool atRcpt = GetParam();
+    const Step endless = Step::trickle("250-and more", 20);
+    server.setScript(atRcpt ? plus(acceptedLogin(), {Step::reply("250 sender ok"), endless})
+                            : std::vector<Step>{Step::reply("220 ready"), endless});
+    CSmtp smtp;
+    fill(smtp);
+    ::testing::internal::CaptureStdout(); // the echo of every line received
+    auto sending = std::async(std::launch::async, [&smtp] { return sendCode(smtp); });
+    // Never hang on a client that listens for ever: take the server away instead.
+    if (sending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the client was still reading the endless reply";
+        server.stop();
+    }
+    const int code = sending.get();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, ECSmtp::ServerNotResponding);
+    EXPECT_TRUE(server.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SmtpEndlessReplyTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Rcpt" : "Ehlo");
+                         });
+
+// The owner can end a send from another thread: at the next wait, without waiting it out.
+TEST_F(SmtpTest, AnAbortEndsTheDialogueAtItsNextWait)
+{
+    CSmtp::SetWaitScale(1.0); // a silent server would hold the client 10 s
+    server.setScript({Step::reply("220 ready"), Step::silent()});
+    int abort[2];
+    ASSERT_EQ(pipe(abort), 0);
+    CSmtp smtp;
+    fill(smtp);
+    smtp.SetAbortFd(abort[0]);
+    auto sending = std::async(std::launch::async, [&smtp] { return sendCode(smtp); });
+    ASSERT_TRUE(server.waitForConnections(1, 30000));
+    ASSERT_EQ(write(abort[1], "x", 1), 1);
+    EXPECT_EQ(sending.get(), ECSmtp::WaitFailed);
+    EXPECT_TRUE(server.waitForIdle(30000)) << "the connection is closed";
+    close(abort[0]);
+    close(abort[1]);
 }
 
 // Port 0 means the "mail" service's port, 25: reached on a loopback address of its own where
