@@ -2,6 +2,7 @@
 
 #include "ServiceStore.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,9 +75,11 @@ std::string hexId(int64_t id)
 
 } // namespace
 
-AlertMailer::AlertMailer(ServiceStore &store, Logger log)
-    : m_store(store), m_log(std::move(log)), m_thread(&AlertMailer::run, this)
+AlertMailer::AlertMailer(ServiceStore &store, Logger log) : m_store(store), m_log(std::move(log))
 {
+    if (::pipe2(m_abort, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_abort[0] = m_abort[1] = -1; // then a send in progress is waited for
+    m_thread = std::thread(&AlertMailer::run, this);
 }
 
 AlertMailer::~AlertMailer()
@@ -85,8 +88,13 @@ AlertMailer::~AlertMailer()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
+    if (m_abort[1] >= 0)
+        (void)!::write(m_abort[1], "x", 1);
     m_changed.notify_all();
     m_thread.join();
+    for (const int fd : m_abort)
+        if (fd >= 0)
+            ::close(fd);
 }
 
 void AlertMailer::log(const std::string &line) const
@@ -187,16 +195,23 @@ void AlertMailer::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_queue.empty())
-            return; // stopping, and nothing left to send
+        if (m_stopping) {
+            for (const AlertMail &dropped : m_queue)
+                log("alert mail not sent: the service is stopping (to " + dropped.to + ")");
+            m_queue.clear();
+            return;
+        }
         AlertMail mail = std::move(m_queue.front());
         m_queue.pop_front();
         const Sender sender = m_sender;
         m_busy = true;
         lock.unlock();
-        const std::string error = sender ? sender(mail) : "no mail client is wired in";
-        log(error.empty() ? "alert mail sent to " + mail.to : "alert mail not sent: " + error);
+        const std::string error = sender ? sender(mail, m_abort[0]) : "no mail client is wired in";
         lock.lock();
+        if (!error.empty() && m_stopping)
+            log("alert mail not sent: the service is stopping (to " + mail.to + ")");
+        else
+            log(error.empty() ? "alert mail sent to " + mail.to : "alert mail not sent: " + error);
         m_busy = false;
         m_changed.notify_all();
     }

@@ -28,12 +28,15 @@ struct AlertMail
 
 // Alert mails for unauthorized devices: when "Notifications/Enabled" is on, each such
 // connection queues a mail, and a thread of its own hands the mails to the sender one by
-// one, so a slow mail server never holds up the device events.
+// one, so a slow mail server never holds up the device events. Going away ends the mail
+// being sent at its next wait and drops those still queued, so a mail server that stalls
+// cannot hold up the service's stop.
 class AlertMailer
 {
 public:
-    // Sends one mail; the empty text when it went out, else the reason it did not.
-    using Sender = std::function<std::string(const AlertMail &mail)>;
+    // Sends one mail; the empty text when it went out, else the reason it did not. The send
+    // should end soon once abortFd (-1: none) is readable.
+    using Sender = std::function<std::string(const AlertMail &mail, int abortFd)>;
     using Logger = std::function<void(const std::string &line)>;
 
     explicit AlertMailer(ServiceStore &store, Logger log = Logger());
@@ -73,5 +76,6 @@ private:
     Sender m_sender;
     bool m_busy = false;
     bool m_stopping = false;
+    int m_abort[2] = {-1, -1}; // written when we go away
     std::thread m_thread;
 };

@@ -73,13 +73,14 @@ std::vector<CSmtp::Recipient> MailSender::addresses(const std::string &field)
     return kept;
 }
 
-std::string MailSender::send(const AlertMail &mail) const
+std::string MailSender::send(const AlertMail &mail, int abortFd) const
 {
     const std::string server = trimmed(mail.smtpServer);
     if (server.empty())
         return "no SMTP server is set";
     try {
         CSmtp smtp;
+        smtp.SetAbortFd(abortFd);
         smtp.SetServer(server, m_port);
         // As the support mail does: the login only when the server wants one.
         if (mail.smtpAuthRequired) {

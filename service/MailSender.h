@@ -17,9 +17,10 @@ public:
     explicit MailSender(unsigned short port = 0) : m_port(port) {}
 
     // The empty text when the server accepted the mail, else why it did not go out (the
-    // client's error text). Blocks for the whole dialogue.
-    std::string send(const AlertMail &mail) const;
-    std::string operator()(const AlertMail &mail) const { return send(mail); }
+    // client's error text). Blocks for the whole dialogue, which ends at its next wait once
+    // abortFd (when not -1) is readable.
+    std::string send(const AlertMail &mail, int abortFd = -1) const;
+    std::string operator()(const AlertMail &mail, int abortFd) const { return send(mail, abortFd); }
 
     // The page stores the address fields as typed. They may hold several addresses,
     // separated by commas, semicolons or blanks, each either bare or "Name <address>".

@@ -5,8 +5,6 @@
 
 const char TestMail::Subject[] = "Orvane Velmo: test e-mail";
 const char TestMail::SentReply[] = "OK test e-mail sent";
-const char TestMail::LateReply[] =
-    "ERROR the mail server did not finish in time; the outcome will be in the service's log";
 const char TestMail::BusyReply[] = "ERROR the previous test e-mail is still being sent";
 const char TestMail::AlertsOffReply[] = "ERROR e-mail alerts are off";
 
@@ -21,6 +19,8 @@ TestMail::TestMail(ServiceStore &store, Sender sender, Logger log, unsigned repl
 TestMail::~TestMail()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_ended.joinable())
+        m_ended.join();
     if (!m_thread.joinable())
         return;
     std::unique_lock<std::mutex> lock(m_state->mutex);
@@ -59,9 +59,10 @@ std::string TestMail::request()
                 return BusyReply;
         }
         // The last mail's dialogue has ended; its thread may still be writing the outcome's
-        // log line, which needs nothing of ours.
-        if (m_thread.joinable())
-            m_thread.detach();
+        // log line: it is joined with the next one, when it surely has finished.
+        if (m_ended.joinable())
+            m_ended.join();
+        m_ended = std::move(m_thread);
         m_state = state;
         m_thread = std::thread(&TestMail::run, state, m_sender, std::move(mail));
     }
@@ -74,15 +75,16 @@ std::string TestMail::request()
         // Under the lock, so this line comes before the outcome's.
         state->log("test mail: the mail server did not finish within " +
                    std::to_string(m_replyWithinMs) +
-                   " ms; answered ERROR, the outcome follows when it comes");
-        return LateReply;
+                   " ms; answered nothing, the outcome follows when it comes");
+        return std::string();
     }
     return state->outcome.empty() ? std::string(SentReply) : "ERROR " + state->outcome;
 }
 
 void TestMail::run(std::shared_ptr<State> state, Sender sender, AlertMail mail)
 {
-    std::string outcome = sender ? sender(mail) : std::string("no mail client is wired in");
+    // Not cut short: a service that stops leaves this thread to finish on its own.
+    std::string outcome = sender ? sender(mail, -1) : std::string("no mail client is wired in");
     bool late;
     {
         std::lock_guard<std::mutex> lock(state->mutex);

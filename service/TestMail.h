@@ -13,9 +13,11 @@ class ServiceStore;
 // "PUT:TESTMAIL": a short message of our own, sent with the stored "Notifications" settings
 // through the alert mails' sender. The applications wait 1000 ms for the reply, while a
 // mail server may take far longer, so the mail goes out on a thread of its own: the reply is
-// "OK ..." once the server has accepted the mail, "ERROR " and the reason when it failed,
-// and, when the dialogue has not ended within replyWithinMs, an "ERROR" that says so; the
-// late outcome is logged when it comes. One test mail at a time.
+// "OK ..." once the server has accepted the mail, "ERROR " and the reason when it failed.
+// When the dialogue has not ended within replyWithinMs the reply is empty, as from a service
+// that answered too late: we have no outcome to claim yet (the mail may still arrive), and
+// the page then shows nothing new. The late outcome is logged when it comes. One test mail
+// at a time.
 class TestMail
 {
 public:
@@ -27,7 +29,6 @@ public:
 
     static const char Subject[];
     static const char SentReply[];
-    static const char LateReply[];
     static const char BusyReply[];
     static const char AlertsOffReply[];
 
@@ -69,4 +70,5 @@ private:
     std::mutex m_mutex;             // one request at a time
     std::shared_ptr<State> m_state; // the latest mail, null before the first
     std::thread m_thread;           // its thread
+    std::thread m_ended;            // the mail before it: its dialogue is over, it may still log
 };

@@ -34,6 +34,7 @@ private slots:
     void testMailFromThePage();
     void alertMailForADeniedDevice();
     void refusedLoginShowsTheError();
+    void slowServerShowsNoVerdict();
 
 private:
     // Clicks "Send test e-mail" on a page loaded from the service; the verdict label.
@@ -158,6 +159,20 @@ void TestMailRoad::refusedLoginShowsTheError()
             "There was an error while trying to send the e-mail. Please check your settings."),
         QColor(255, 0, 0));
     QCOMPARE(m_mailServer.messages().size(), size_t(2));
+}
+
+void TestMailRoad::slowServerShowsNoVerdict()
+{
+    // A server that greets after 1.5 s, then takes the mail: the page's wait is over before
+    // the service has an outcome, so it shows nothing, neither failure nor success.
+    m_mailServer.setCredentials("mailer", PasswordUtf8);
+    m_mailServer.queueScript({SmtpTestServer::Step::reply("220 slow").after(1500)});
+    SystemAlertsPage page;
+    QLabel *verdict = sendTestMail(&page);
+    QVERIFY(!verdict->isVisible());
+    // The mail goes out all the same, and the service's output says so.
+    QTRY_COMPARE_WITH_TIMEOUT(m_mailServer.messages().size(), size_t(3), 30000);
+    QVERIFY(m_service->waitForOutput(QStringLiteral("late outcome of the test mail: sent")));
 }
 
 ORV_SETTINGS_TEST_MAIN(TestMailRoad)

@@ -53,7 +53,7 @@ protected:
             if (mailServer) {
                 made.mailer().setSender(MailSender(mailServer->port()));
             } else {
-                made.mailer().setSender([this](const AlertMail &mail) {
+                made.mailer().setSender([this](const AlertMail &mail, int) {
                     std::lock_guard<std::mutex> lock(mutex);
                     mails.push_back(mail);
                     return std::string();

@@ -1,6 +1,7 @@
 // The service's mails against the scripted SMTP server: the address fields as the alerts page
 // stores them, "PUT:TESTMAIL" byte for byte, every failure answered with the client's error
 // text, a server slower than the applications' wait, and the password kept out of the log.
+#include "AlertMailer.h"
 #include "MailSender.h"
 #include "RequestHandler.h"
 #include "ServiceStore.h"
@@ -341,23 +342,55 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(ServiceMailTest, SlowServerGetsAnErrorInTimeAndTheOutcomeIsLoggedLater)
+TEST_F(ServiceMailTest, SlowServerGetsNoVerdictInTimeAndTheOutcomeIsLoggedLater)
 {
-    // The greeting comes long after the reply is due; the client waits 1 s for it.
-    server.setScript({Step::reply("220 ready").after(600)});
-    EXPECT_EQ(putTestMail(150), "ERROR the mail server did not finish in time; the outcome will "
-                                "be in the service's log");
+    // The greeting comes long after the reply is due, well inside the client's own wait.
+    CSmtp::SetWaitScale(0.5);
+    server.setScript({Step::reply("220 ready").after(2000)});
+    // No outcome yet, so nothing is claimed: the reply is empty, as from a service that
+    // answered too late, and the page shows nothing new.
+    EXPECT_EQ(putTestMail(150), "");
     // One test mail at a time.
     EXPECT_EQ(putTestMail(150), "ERROR the previous test e-mail is still being sent");
 
-    ASSERT_TRUE(testMail->waitUntilIdle(10000));
-    // No OK was given, but the server did take it in the end, and the log says so.
+    ASSERT_TRUE(testMail->waitUntilIdle(30000));
+    // The server did take it in the end, and the log says so.
     EXPECT_EQ(server.messages().size(), 1u);
     const std::vector<std::string> lines = logged();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "test mail: the mail server did not finish within 150 ms; answered "
-                        "ERROR, the outcome follows when it comes");
+                        "nothing, the outcome follows when it comes");
     EXPECT_EQ(lines[1], "late outcome of the test mail: sent");
+}
+
+TEST_F(ServiceMailTest, StoppingEndsTheAlertMailInProgressAndDropsTheRest)
+{
+    // The server answers EHLO with lines that never end. Told nothing, the mailer would sit
+    // in that dialogue for the reply's whole wait, then go on to the next mail the same way,
+    // and the service's stop would wait for all of it.
+    CSmtp::SetWaitScale(1.0);
+    server.setScript({Step::reply("220 ready"), Step::trickle("250-and more", 20)});
+    {
+        AlertMailer mailer(store, [log = log](const std::string &line) {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->lines.push_back(line);
+        });
+        mailer.setSender(MailSender(server.port()));
+        DeviceRecord device;
+        device.description = "Stick";
+        testing::internal::CaptureStdout(); // the echo of every line received
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(mailer.unauthorizedDeviceConnected(device, "2026-03-01 10:00:00", "alice"));
+        ASSERT_TRUE(server.waitForConnections(1, 30000));
+    } // the service stops
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(server.waitForIdle(30000));
+    EXPECT_EQ(server.connectionCount(), 1u);
+    EXPECT_TRUE(server.messages().empty());
+    const std::vector<std::string> lines = logged();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string &line : lines)
+        EXPECT_EQ(line, "alert mail not sent: the service is stopping (to admin@example.org)");
 }
 
 TEST_F(ServiceMailTest, AMailThatHasItsOutcomeDoesNotHoldUpTheNext)
