@@ -3,6 +3,10 @@
 #include "ActivityLog.h"
 #include "SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <map>
@@ -99,10 +103,32 @@ uint32_t toUInt32(const std::string &text)
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+// The database holds the SMTP password and the application password's digest: it is for its
+// owner only, whoever made its folder and whatever the file mode mask. SQLite gives its -wal
+// and -shm files the database file's mode; files an earlier run left more open are closed up
+// too (only files of ours, never through a link).
+const std::string &forOwnerOnly(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const int file = ::open((path + suffix).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (file < 0)
+            continue;
+        struct stat st = {};
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::fchmod(file, st.st_mode & 0700);
+        ::close(file);
+    }
+    return path;
+}
+
 } // namespace
 
 ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
-    : m_db(std::make_unique<SqliteDatabase>(path)), m_clock([] { return std::time(nullptr); }),
+    : m_db(std::make_unique<SqliteDatabase>(forOwnerOnly(path))), m_clock([] { return std::time(nullptr); }),
       m_path(path)
 {
     // WAL: readers never wait for the writer, and the companion command can write while the

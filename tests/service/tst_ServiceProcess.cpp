@@ -8,11 +8,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 using ServiceTestUtil::exchange;
@@ -97,6 +100,25 @@ protected:
         const int status = waitExit(m_service);
         m_service = -1;
         return status;
+    }
+
+    // The exit status, or -1 when it has not ended within the time (then it is killed).
+    int stopServiceWithin(int signal, std::chrono::seconds limit)
+    {
+        kill(m_service, signal);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(m_service, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_service, SIGKILL);
+                waitpid(m_service, nullptr, 0);
+                m_service = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_service = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     std::string ask(const std::string &request)
@@ -282,6 +304,108 @@ TEST_F(ServiceProcessTest, TestMailGoesToTheMailServerAndThePasswordStaysOutOfTh
         EXPECT_EQ(out.find(secret), std::string::npos) << out;
         EXPECT_EQ(err.find(secret), std::string::npos) << err;
     }
+}
+
+TEST_F(ServiceProcessTest, AStallingMailServerDoesNotHoldUpTheStop)
+{
+    // An alert mail whose server answers EHLO with lines that never end: a stop must still
+    // end the service, and the mails still queued are dropped with a line each.
+    SmtpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setScript({SmtpTestServer::Step::reply("220 ready"),
+                      SmtpTestServer::Step::trickle("250-and more", 20)});
+    TestPeer console(consolePath);
+    TestPeer notifier(notifierPath);
+    for (TestPeer *peer : {&console, &notifier}) {
+        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+        ASSERT_TRUE(peer->start());
+    }
+    setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
+    startService({"--smtp-port", std::to_string(server.port()), "--settings-console-path",
+                  consolePath, "--notifier-path", notifierPath});
+    unsetenv("ORV_IOKIT_TIME_SCALE");
+    for (const char *setting : {"Enabled:3:1", "From:10:pc@example.org", "To:10:admin@example.org",
+                                "SmtpServer:10:127.0.0.1", "SmtpAuthRequired:3:1",
+                                "SmtpUsername:10:mailer", "SmtpPassword:10:c2VjcmV0"})
+        ASSERT_EQ(ask(std::string("PUT:SETTING:Notifications/") + setting), "OK");
+    // Nothing is allowed yet: both sticks are unauthorized, each one an alert mail.
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=FIRST"}), 0);
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=SECOND"}), 0);
+    ASSERT_TRUE(server.waitForConnections(1, 30000));
+
+    EXPECT_EQ(stopServiceWithin(SIGTERM, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(server.connectionCount(), 1u);
+    const std::string err = readFile(dir.file("service.err"));
+    size_t dropped = 0;
+    for (size_t at = 0; (at = err.find("alert mail not sent: the service is stopping", at)) !=
+                        std::string::npos;
+         ++at)
+        ++dropped;
+    EXPECT_EQ(dropped, 2u) << err;
+}
+
+TEST_F(ServiceProcessTest, SilentClientsHoldUpNobody)
+{
+    // More silent clients than the service has workers, on its socket and on the control
+    // socket: the others are answered while those are still held (the service gives up on
+    // them after 5 s).
+    startService();
+    std::vector<int> silent;
+    const auto connectTo = [&silent](const std::string &path) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            close(fd);
+            return false;
+        }
+        silent.push_back(fd);
+        return true;
+    };
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(connectTo(socket));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(connectTo(db + ".sim"));
+
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+    std::string out;
+    EXPECT_EQ(control({"devices"}, &out), 0) << out;
+    for (const int fd : silent) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "given up on before the others";
+        EXPECT_EQ(errno, EAGAIN);
+        close(fd);
+    }
+}
+
+TEST_F(ServiceProcessTest, TheDatabaseIsForItsOwnerOnly)
+{
+    // It holds the SMTP password and the password's digest: whoever made the folder, and
+    // whatever the file mode mask, the database and SQLite's files beside it are 0600. A
+    // database left readable by an earlier version is closed up too.
+    const mode_t oldMask = umask(022);
+    ASSERT_EQ(chmod(dir.file("state").c_str(), 0755), 0);
+    startService();
+    ASSERT_EQ(ask("PUT:SETTING:Notifications/SmtpPassword:10:c2VjcmV0"), "OK");
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        struct stat st = {};
+        ASSERT_EQ(stat((db + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << db + suffix;
+    }
+    EXPECT_EQ(stopService(SIGTERM), 0);
+
+    for (const char *suffix : {"", "-wal", "-shm"})
+        chmod((db + suffix).c_str(), 0644);
+    startService();
+    ASSERT_EQ(ask("GET:SETTING:Notifications/SmtpPassword"), "10:c2VjcmV0");
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        struct stat st = {};
+        if (stat((db + suffix).c_str(), &st) == 0) {
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << db + suffix;
+        }
+    }
+    umask(oldMask);
 }
 
 TEST_F(ServiceProcessTest, BadCommandLinesAreRefused)

@@ -150,7 +150,8 @@ std::vector<std::string> TestRightsDeployment::requestsThroughReloads()
 
 void TestRightsDeployment::job_data()
 {
-    QTest::addColumn<int>("read"); // RightsServiceFake::RightsRead; -1: nobody listens
+    // RightsServiceFake::RightsRead; -1: nobody listens; -2: the service dies mid-read
+    QTest::addColumn<int>("read");
     QTest::addColumn<bool>("sent");
 
     QTest::newRow("answered") << int(RightsServiceFake::RightsRead::Answer) << true;
@@ -158,6 +159,8 @@ void TestRightsDeployment::job_data()
     QTest::newRow("no answer") << int(RightsServiceFake::RightsRead::Silent) << false;
     QTest::newRow("cut short") << int(RightsServiceFake::RightsRead::CutShort) << false;
     QTest::newRow("error reply") << int(RightsServiceFake::RightsRead::Error) << false;
+    // Closed with the request half read: not "no rights stored".
+    QTest::newRow("dies mid-read") << -2 << false;
 }
 
 void TestRightsDeployment::job()
@@ -167,8 +170,10 @@ void TestRightsDeployment::job()
 
     const std::string current = joined({classLine(3, 1), deviceLine(1)});
     m_service->setRights(current);
-    if (read < 0)
+    if (read == -1)
         m_service->peer().stop();
+    else if (read == -2)
+        m_service->peer().setReadLimit(4);
     else
         m_service->failNextRightsRead(RightsServiceFake::RightsRead(read));
 
@@ -183,7 +188,7 @@ void TestRightsDeployment::job()
         QCOMPARE(m_service->rights(), merged);
     } else {
         // The new lines alone would have replaced every other rule the service holds.
-        QCOMPARE(requests.size(), size_t(read < 0 ? 0 : 1));
+        QCOMPARE(requests.size(), size_t(read == -1 ? 0 : 1));
         QCOMPARE(m_service->rights(), current);
         QVERIFY2(log.contains(QStringLiteral("deployRightsWorker:")), qPrintable(log.joined()));
         QVERIFY(log.contains(QStringLiteral("nothing sent")));
