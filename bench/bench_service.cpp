@@ -2,7 +2,9 @@
 // Targets: a "GET:LOG:FILTER:" window of 35 out of 1,000,000 log entries under 20 ms at
 // offsets 0, 500,000 and 999,965, for the default order, dl.event_time ASC and the
 // description order descending, also the first window of an order once the orders have
-// warmed up after a drop; "GET:LISTALL" with 10,000 devices under 30 ms.
+// warmed up after a drop; "GET:LISTALL" with 10,000 devices under 30 ms; one "GET:SETTING"
+// while 64 clients hold their connections open without a word: under 5 ms, and under twice
+// the time without them.
 #include "RequestHandler.h"
 #include "ServiceServer.h"
 #include "ServiceStore.h"
@@ -272,5 +274,45 @@ BENCHMARK(BM_ListAllHandler)
     ->ReportAggregatesOnly(true);
 
 } // namespace
+
+// One "GET:SETTING", with none or 64 other clients connected that never say a word (half of
+// them half a request): each is read without holding up anyone else.
+void BM_GetSettingBesideSilentClients(benchmark::State &state)
+{
+    static Service service("conn");
+    static bool started = false;
+    if (!started) {
+        service.store->setSetting("language", {10, "de"});
+        service.start();
+        started = true;
+    }
+    std::vector<int> silent;
+    for (int i = 0; i < state.range(0); ++i) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, service.path.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            state.SkipWithError("cannot connect");
+            return;
+        }
+        if (i % 2)
+            (void)!send(fd, "GET:SETT", 8, MSG_NOSIGNAL);
+        silent.push_back(fd);
+    }
+    for (auto _ : state) {
+        const std::string reply = askService(service.path, "GET:SETTING:language");
+        if (reply != "10:de")
+            state.SkipWithError("wrong reply");
+    }
+    for (const int fd : silent)
+        close(fd);
+}
+BENCHMARK(BM_GetSettingBesideSilentClients)
+    ->Arg(0)
+    ->Arg(64)
+    ->ArgName("silent")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
