@@ -37,6 +37,28 @@ std::string uniqueSocketPath(const std::string &tag)
     return "/tmp/orv-t-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+int connectWithoutEnding(const std::string &path, const std::string &part)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::send(fd, part.data(), part.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(part.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool stillHeld(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == -1 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
 bool exchange(const std::string &path, const std::string &request, std::string *reply,
               int timeoutMs)
 {

@@ -30,6 +30,13 @@ std::string uniqueSocketPath(const std::string &tag);
 bool exchange(const std::string &path, const std::string &request, std::string *reply,
               int timeoutMs = 5000);
 
+// A client that connects and writes part of a request (or nothing) without ending it; -1
+// when it cannot connect. The caller closes it.
+int connectWithoutEnding(const std::string &path, const std::string &part = std::string());
+
+// Whether the peer still holds the connection: neither closed nor answered it.
+bool stillHeld(int fd);
+
 // Whether text holds part.
 inline bool contains(const std::string &text, const std::string &part)
 {

@@ -10,15 +10,15 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
+using ServiceTestUtil::connectWithoutEnding;
 using ServiceTestUtil::exchange;
+using ServiceTestUtil::stillHeld;
 using ServiceTestUtil::TempDir;
 using ServiceTestUtil::uniqueSocketPath;
 
@@ -351,30 +351,16 @@ TEST_F(ServiceProcessTest, SilentClientsHoldUpNobody)
     // them after 5 s).
     startService();
     std::vector<int> silent;
-    const auto connectTo = [&silent](const std::string &path) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-            close(fd);
-            return false;
-        }
-        silent.push_back(fd);
-        return true;
-    };
-    for (int i = 0; i < 16; ++i)
-        ASSERT_TRUE(connectTo(socket));
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(connectTo(db + ".sim"));
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(connectWithoutEnding(i < 16 ? socket : db + ".sim"));
+        ASSERT_GE(silent.back(), 0);
+    }
 
     EXPECT_EQ(ask("GET:FILETRACING"), "NO");
     std::string out;
     EXPECT_EQ(control({"devices"}, &out), 0) << out;
     for (const int fd : silent) {
-        char byte;
-        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "given up on before the others";
-        EXPECT_EQ(errno, EAGAIN);
+        EXPECT_TRUE(stillHeld(fd)) << "given up on before the others";
         close(fd);
     }
 }

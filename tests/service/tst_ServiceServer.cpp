@@ -21,7 +21,9 @@
 #include <mutex>
 #include <thread>
 
+using ServiceTestUtil::connectWithoutEnding;
 using ServiceTestUtil::exchange;
+using ServiceTestUtil::stillHeld;
 using ServiceTestUtil::TempDir;
 using ServiceTestUtil::uniqueSocketPath;
 
@@ -101,21 +103,6 @@ TEST_F(ServiceServerTest, AnswersManyClientsAtOnce)
     EXPECT_EQ(failures, 0);
 }
 
-// Connects and writes half a request without ending it.
-int connectWithHalfARequest(const std::string &path, const std::string &half = "GET:SETT")
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        send(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size())) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST_F(ServiceServerTest, ClientsThatNeverFinishHoldUpNobody)
 {
     // Twice as many stuck clients as workers, each with half a request, plus one that says
@@ -128,18 +115,16 @@ TEST_F(ServiceServerTest, ClientsThatNeverFinishHoldUpNobody)
 
     std::vector<int> stuck;
     for (int i = 0; i < 2 * options.workers; ++i) {
-        stuck.push_back(connectWithHalfARequest(path));
+        stuck.push_back(connectWithoutEnding(path, "GET:SETT"));
         ASSERT_GE(stuck.back(), 0);
     }
-    stuck.push_back(connectWithHalfARequest(path, ""));
+    stuck.push_back(connectWithoutEnding(path));
     ASSERT_GE(stuck.back(), 0);
 
     EXPECT_EQ(ask("GET:FILETRACING"), "NO");
     EXPECT_EQ(ask("PUT:SETTING:language:10:de"), "OK");
     for (const int fd : stuck) {
-        char byte;
-        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "given up on before the others";
-        EXPECT_EQ(errno, EAGAIN);
+        EXPECT_TRUE(stillHeld(fd)) << "given up on before the others";
         close(fd);
     }
 }
@@ -152,7 +137,7 @@ TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
     ASSERT_TRUE(server->start(nullptr));
 
     // Given up on after the timeout: closed without an answer.
-    const int idle = connectWithHalfARequest(path);
+    const int idle = connectWithoutEnding(path, "GET:SETT");
     ASSERT_GE(idle, 0);
     char byte;
     EXPECT_EQ(recv(idle, &byte, 1, 0), 0);
