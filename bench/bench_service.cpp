@@ -1,13 +1,16 @@
 // orv-service through its socket, as the applications use it.
-// Targets: a "GET:LOG:FILTER:" window of 35 out of 1,000,000 log entries under 20 ms at
-// offsets 0, 500,000 and 999,965, for the default order, dl.event_time ASC and the
-// description order descending, also the first window of an order once the orders have
-// warmed up after a drop; "GET:LISTALL" with 10,000 devices under 30 ms; one "GET:SETTING"
-// while 64 clients hold their connections open without a word: under 5 ms, and under twice
-// the time without them.
+// Targets: a "GET:LOG:FILTER:" window of 35 out of 1,000,000 log entries, for every order
+// the logs page sends (each column both ways), with and without each of its time ranges, at
+// the first, middle and last window: median under 5 ms and worst under 20 ms per case (the
+// same SQL straight in SQLite beside it, for comparison); the first window of an order once
+// the orders have warmed up after a drop under 20 ms; "GET:LISTALL" with 10,000 devices
+// under 30 ms; one "GET:SETTING" while 64 clients hold their connections open without a
+// word: under 5 ms, and under twice the time without them.
+#include "LogOrder.h"
 #include "RequestHandler.h"
 #include "ServiceServer.h"
 #include "ServiceStore.h"
+#include "SqliteDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +20,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,16 +119,24 @@ DeviceRecord device(int i)
     return d;
 }
 
+// ORV_BENCH_LOG: a smaller log than 1,000,000, for a quick look.
+int64_t logSize()
+{
+    return std::getenv("ORV_BENCH_LOG") ? std::atoll(std::getenv("ORV_BENCH_LOG")) : 1000000;
+}
+
+// The moment the benchmark's log ends and its time ranges are counted from.
+const std::time_t LogEnd = std::time(nullptr);
+
+// A few devices, as on one desk, so every order has long runs of equal values; entries 30 s
+// apart up to now: the last day holds 2,880 of them, the last month about 89,000.
 void seedLog(Service *s)
 {
     const auto started = std::chrono::steady_clock::now();
     std::vector<int64_t> ids;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 8; ++i)
         ids.push_back(s->store->addDevice(device(i)));
-    const std::time_t base = 1767225600; // 2026-01-01
-    // ORV_BENCH_LOG: a smaller log, for a quick look.
-    const int64_t total =
-        std::getenv("ORV_BENCH_LOG") ? std::atoll(std::getenv("ORV_BENCH_LOG")) : 1000000;
+    const int64_t total = logSize();
     const int64_t batch = 100000;
     static const char *users[] = {"alice", "bob", "carol", "dave", "erin"};
     for (int64_t done = 0; done < total;) {
@@ -129,7 +145,7 @@ void seedLog(Service *s)
         for (int64_t i = 0; i < batch && done < total; ++i, ++done) {
             LogRecord e;
             e.deviceId = ids[static_cast<size_t>(done * 7919) % ids.size()];
-            e.eventTime = s->store->localTime(base + done * 30);
+            e.eventTime = s->store->localTime(LogEnd - (total - 1 - done) * 30);
             e.eventType = 1 + done % 9;
             e.userName = users[done % 5];
             if (e.eventType >= 5)
@@ -158,33 +174,250 @@ Service &logService()
 const char *orders[] = {"", "ORDER:dl.event_time ASC",
                         "ORDER:d.description DESC, dl.product_name DESC, dl.vendor_name DESC"};
 
-void BM_LogWindow(benchmark::State &state)
+// The time ranges of the logs page, as it writes them: none, then since a day, three days,
+// a week and a calendar month before now.
+const char *const RangeNames[] = {"all", "day", "3days", "week", "month"};
+
+std::string rangeStart(int range)
+{
+    std::tm parts = {};
+    localtime_r(&LogEnd, &parts);
+    if (range == 4) {
+        // The same day of the month before, or its last day when that month is shorter.
+        const int day = parts.tm_mday;
+        parts.tm_mday = 1;
+        parts.tm_mon -= 1;
+        parts.tm_isdst = -1;
+        std::mktime(&parts);
+        std::tm probe = parts;
+        probe.tm_mon += 1;
+        probe.tm_mday = 0;
+        probe.tm_isdst = -1;
+        std::mktime(&probe);
+        parts.tm_mday = std::min(day, probe.tm_mday);
+    } else {
+        parts.tm_mday -= range == 1 ? 1 : range == 2 ? 3 : 7;
+    }
+    parts.tm_isdst = -1;
+    const std::time_t since = std::mktime(&parts);
+    std::tm local = {};
+    localtime_r(&since, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// One case: an order and direction, a time range and where in the matching entries.
+struct WindowCase
+{
+    LogOrder::Kind kind;
+    bool descending;
+    int range; // index into RangeNames
+    int at;    // 0 the first window, 1 the middle, 2 the last
+};
+
+const char *const AtNames[] = {"first", "middle", "last"};
+
+std::string caseName(const WindowCase &c)
+{
+    const LogOrder &order = LogOrder::get(c.kind);
+    std::string name = order.columns().front().name;
+    return name + (c.descending ? " DESC" : " ASC") + "/" + RangeNames[c.range] + "/" +
+           AtNames[c.at];
+}
+
+// Medians and worst times per case, for the summary at the end.
+struct CaseTimes
+{
+    double median = 0;
+    double worst = 0;
+};
+std::map<std::string, CaseTimes> socketTimes;
+std::map<std::string, CaseTimes> sqliteTimes;
+
+int64_t matchingEntries(Service &service, int range)
+{
+    const std::string reply =
+        askService(service.path,
+                   range == 0 ? std::string("GET:LOG:COUNT:*")
+                              : "GET:LOG:COUNT:WHERE:dl.event_time >= '" + rangeStart(range) + "'");
+    return std::atoll(reply.c_str());
+}
+
+int64_t caseOffset(const WindowCase &c, int64_t matching)
+{
+    if (c.at == 0)
+        return 0;
+    if (c.at == 1)
+        return matching / 2;
+    return std::max<int64_t>(0, matching - 35);
+}
+
+void recordTimes(benchmark::State &state, std::vector<double> times, CaseTimes *into)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    into->median = times[times.size() / 2];
+    into->worst = times.back();
+    state.counters["median_ms"] = into->median;
+    state.counters["worst_ms"] = into->worst;
+}
+
+// A window of 35 as the logs page asks for it, through the service's socket. Every request
+// is timed, the first of each case included: nothing is set up for a case beforehand.
+void logWindowThroughSocket(benchmark::State &state, WindowCase c)
 {
     Service &service = logService();
-    const std::string request =
-        "GET:LOG:FILTER:" + std::to_string(state.range(1)) + ":35:" + orders[state.range(0)];
-    // The first window of an order walks its index once; that cost is measured apart below.
-    askService(service.path, request);
+    // As orv-service does after its start: every order warmed up in the background.
+    static const bool warm = [&service] {
+        service.store->startWarming();
+        const bool done = service.store->waitUntilWarm(600000);
+        service.store->stopWarming();
+        return done;
+    }();
+    if (!warm) {
+        state.SkipWithError("the orders did not warm up");
+        return;
+    }
+    const int64_t matching = matchingEntries(service, c.range);
+    const int64_t offset = caseOffset(c, matching);
+    std::string request = "GET:LOG:FILTER:" + std::to_string(offset) + ":35:";
+    if (c.range != 0)
+        request += "WHERE:dl.event_time >= '" + rangeStart(c.range) + "':";
+    request += "ORDER:" + LogOrder::get(c.kind).orderText(c.descending);
+    const int64_t lines = std::min<int64_t>(35, matching - offset);
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const std::string reply = askService(service.path, request);
-        if (std::count(reply.begin(), reply.end(), '\n') != 34)
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+        if (std::count(reply.begin(), reply.end(), '\n') + 1 != lines)
             state.SkipWithError(("short window: " + reply.substr(0, 100)).c_str());
     }
+    state.counters["offset"] = double(offset);
+    recordTimes(state, times, &socketTimes[caseName(c)]);
 }
-BENCHMARK(BM_LogWindow)
-    ->ArgNames({"order", "offset"})
-    ->ArgsProduct({{0, 1, 2}, {0, 500000, 999965}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+
+// The same window straight from SQLite, by the SQL the texts read as (LIMIT and OFFSET),
+// on a connection of its own to the same file.
+void logWindowInSqlite(benchmark::State &state, WindowCase c)
+{
+    Service &service = logService();
+    static SqliteDatabase db(service.dbPath);
+    static const bool configured = (db.exec("PRAGMA cache_size = -65536"), true);
+    (void)configured;
+    const int64_t matching = matchingEntries(service, c.range);
+    const int64_t offset = caseOffset(c, matching);
+    std::string sql =
+        "SELECT id, device_id, event_time, event_type, device_type, device_right, vendor_id, "
+        "product_id, serial_number, vendor_name, product_name, fallback_description, "
+        "device_description, device_user_description, user_name, file_name, file_type FROM dl ";
+    if (c.range != 0)
+        sql += "WHERE event_time >= ?1 ";
+    sql += "ORDER BY " + LogOrder::get(c.kind).orderByClause(c.descending) + " LIMIT 35 OFFSET ?2";
+    const int64_t lines = std::min<int64_t>(35, matching - offset);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        auto &select = db.statement(sql);
+        if (c.range != 0)
+            select.bindText(1, rangeStart(c.range));
+        select.bind(2, offset);
+        int64_t rows = 0;
+        while (select.step())
+            ++rows;
+        select.reset();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+        if (rows != lines)
+            state.SkipWithError("short window");
+    }
+    state.counters["offset"] = double(offset);
+    recordTimes(state, times, &sqliteTimes[caseName(c)]);
+}
+
+// Every order the logs page can send, each column both ways, with and without each time
+// range, at the first, middle and last window. ORV_BENCH_WINDOW_ROUNDS: requests per case
+// through the socket (21 unless set); SQLite gets 3, its OFFSET walks being slow.
+void registerWindowCases()
+{
+    const char *rounds = std::getenv("ORV_BENCH_WINDOW_ROUNDS");
+    const int socketRounds = rounds ? std::max(1, std::atoi(rounds)) : 21;
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        for (const bool descending : {true, false})
+            for (int range = 0; range < 5; ++range)
+                for (int at = 0; at < 3; ++at) {
+                    const WindowCase c{static_cast<LogOrder::Kind>(kind), descending, range, at};
+                    benchmark::RegisterBenchmark(("LogWindow/socket/" + caseName(c)).c_str(),
+                                                 logWindowThroughSocket, c)
+                        ->Iterations(socketRounds)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                    benchmark::RegisterBenchmark(("LogWindow/sqlite/" + caseName(c)).c_str(),
+                                                 logWindowInSqlite, c)
+                        ->Iterations(3)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                }
+}
+
+// Per order and direction, the worst case of each time range over its three windows:
+// "median/worst" in ms, through the socket and straight in SQLite.
+void printWindowSummary()
+{
+    if (socketTimes.empty() && sqliteTimes.empty())
+        return;
+    std::printf("\nWindows of 35, median/worst ms over the first, middle and last window\n");
+    std::printf("%-32s", "order");
+    for (const char *range : RangeNames)
+        std::printf(" %14s", range);
+    std::printf("\n");
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        for (const bool descending : {true, false}) {
+            for (const auto *times : {&socketTimes, &sqliteTimes}) {
+                std::string cells;
+                bool any = false;
+                for (int range = 0; range < 5; ++range) {
+                    CaseTimes worst;
+                    bool found = false;
+                    for (int at = 0; at < 3; ++at) {
+                        const auto each = times->find(
+                            caseName({static_cast<LogOrder::Kind>(kind), descending, range, at}));
+                        if (each == times->end())
+                            continue;
+                        found = true;
+                        worst.median = std::max(worst.median, each->second.median);
+                        worst.worst = std::max(worst.worst, each->second.worst);
+                    }
+                    char cell[48] = "-";
+                    if (found)
+                        std::snprintf(cell, sizeof(cell), "%.2f/%.2f", worst.median, worst.worst);
+                    char column[64];
+                    std::snprintf(column, sizeof(column), " %14s", cell);
+                    cells += column;
+                    any = any || found;
+                }
+                if (!any)
+                    continue;
+                std::string label = caseName({static_cast<LogOrder::Kind>(kind), descending, 0, 0});
+                label = label.substr(0, label.find('/')) +
+                        (times == &socketTimes ? " socket" : " sqlite");
+                std::printf("%-32s%s\n", label.c_str(), cells.c_str());
+            }
+        }
+}
 
 // The first window after another process changed the log: the position index of that
 // order is rebuilt by one walk of its index.
 void BM_LogWindowAfterExternalChange(benchmark::State &state)
 {
     Service &service = logService();
-    const std::string request = std::string("GET:LOG:FILTER:500000:35:") + orders[state.range(0)];
+    const std::string request =
+        "GET:LOG:FILTER:" + std::to_string(logSize() / 2) + ":35:" + orders[state.range(0)];
     ServiceStore other(service.dbPath);
     int n = 0;
     for (auto _ : state) {
@@ -209,7 +442,8 @@ BENCHMARK(BM_LogWindowAfterExternalChange)
 void BM_LogWindowAfterWarmUp(benchmark::State &state)
 {
     Service &service = logService();
-    const std::string request = std::string("GET:LOG:FILTER:500000:35:") + orders[state.range(0)];
+    const std::string request =
+        "GET:LOG:FILTER:" + std::to_string(logSize() / 2) + ":35:" + orders[state.range(0)];
     ServiceStore other(service.dbPath);
     service.store->startWarming();
     int n = 0;
@@ -232,6 +466,55 @@ BENCHMARK(BM_LogWindowAfterWarmUp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+long residentKilobytes()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    long kilobytes = 0;
+    char line[256];
+    while (status && std::fgets(line, sizeof(line), status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kilobytes;
+}
+
+// What orv-service does at its start on the million-entry log: open the database, count the
+// log (the time order, before it listens), then warm every other order in the background.
+// Reported: the seconds to the count and to warm, and the memory the store took meanwhile.
+void BM_LogStartUp(benchmark::State &state)
+{
+    Service &service = logService();
+    for (auto _ : state) {
+        const long before = residentKilobytes();
+        const auto started = std::chrono::steady_clock::now();
+        ServiceStore store(service.dbPath);
+        const int64_t entries = store.logCount(LogFilter());
+        const auto counted = std::chrono::steady_clock::now();
+        store.startWarming();
+        if (!store.waitUntilWarm(600000))
+            state.SkipWithError("the orders did not warm up");
+        const auto warm = std::chrono::steady_clock::now();
+        const long warmKilobytes = residentKilobytes();
+        // One window of every order with each time range, as a user clicking through them.
+        for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+            for (int range = 0; range < 5; ++range) {
+                LogFilter filter;
+                filter.order = static_cast<LogOrder::Kind>(kind);
+                if (range != 0)
+                    filter.since = rangeStart(range);
+                store.logWindow(filter, store.logCount(filter) / 2, 35);
+            }
+        state.counters["entries"] = double(entries);
+        state.counters["count_s"] = std::chrono::duration<double>(counted - started).count();
+        state.counters["warm_s"] = std::chrono::duration<double>(warm - started).count();
+        state.counters["warm_MB"] = double(warmKilobytes - before) / 1024.0;
+        state.counters["store_MB"] = double(residentKilobytes() - before) / 1024.0;
+        store.stopWarming();
+    }
+}
+BENCHMARK(BM_LogStartUp)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 Service &listService()
 {
@@ -315,4 +598,14 @@ BENCHMARK(BM_GetSettingBesideSilentClients)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    registerWindowCases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printWindowSummary();
+    return 0;
+}
