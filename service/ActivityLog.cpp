@@ -41,11 +41,14 @@ const uint32_t MaxPruneDays = 1000000;
 } // namespace
 
 ActivityLog::ActivityLog(SqliteDatabase &db, int64_t indexSpacing)
-    : m_db(db), m_indexSpacing(indexSpacing)
+    : m_db(db), m_indexSpacing(indexSpacing), m_recent(db)
 {
+    // A time range in the time order is a stretch of it; every other order keeps the
+    // moments of its recent entries.
     for (int kind = 0; kind < LogOrder::KindCount; ++kind)
         m_indexes.push_back(std::make_unique<LogPositionIndex>(
-            db, LogOrder::get(static_cast<LogOrder::Kind>(kind)), indexSpacing));
+            db, LogOrder::get(static_cast<LogOrder::Kind>(kind)), indexSpacing,
+            kind == LogOrder::Time ? nullptr : &m_recent));
 }
 
 ActivityLog::~ActivityLog() = default;
@@ -85,6 +88,13 @@ LogPositionIndex &ActivityLog::index(LogOrder::Kind kind)
     return *m_indexes[static_cast<size_t>(kind)];
 }
 
+void ActivityLog::invalidateAll()
+{
+    m_recent.invalidate();
+    for (auto &index : m_indexes)
+        index->invalidate();
+}
+
 void ActivityLog::syncWithDatabase()
 {
     auto &version = m_db.statement("PRAGMA data_version");
@@ -92,11 +102,19 @@ void ActivityLog::syncWithDatabase()
     const int64_t current = version.int64(0);
     version.reset();
     if (current != m_dataVersion) {
-        for (auto &index : m_indexes)
-            index->invalidate();
+        invalidateAll();
         m_dataVersion = current;
         ++m_generation;
     }
+}
+
+void ActivityLog::setRecentHorizon(const std::string &horizon)
+{
+    if (horizon == m_recent.horizon())
+        return;
+    invalidateAll();
+    m_recent.setHorizon(horizon);
+    ++m_generation;
 }
 
 void ActivityLog::adoptIndex(LogOrder::Kind kind, LogPositionIndex &&built)
@@ -116,10 +134,14 @@ void ActivityLog::endChange(bool committed)
 {
     ++m_generation;
     if (!committed || m_pendingOverflow) {
-        for (auto &index : m_indexes)
-            index->invalidate();
+        invalidateAll();
     } else {
         for (const Pending &change : m_pending) {
+            const LogRecentTimes::Moment moment = m_recent.momentOf(change.record.eventTime);
+            if (change.removed)
+                m_recent.removed(change.record.id);
+            else
+                m_recent.added(change.record.id, moment);
             for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
                 LogPositionIndex &positions = index(static_cast<LogOrder::Kind>(kind));
                 if (!positions.isBuilt())
@@ -127,9 +149,9 @@ void ActivityLog::endChange(bool committed)
                 const LogOrder::Key key =
                     LogOrder::get(static_cast<LogOrder::Kind>(kind)).keyOf(change.record);
                 if (change.removed)
-                    positions.removed(key);
+                    positions.removed(key, moment);
                 else
-                    positions.inserted(key);
+                    positions.inserted(key, moment);
             }
         }
         if (m_pendingDescriptions) {
@@ -162,7 +184,7 @@ void ActivityLog::trackRemoval(const std::vector<int64_t> &ids)
         return;
     }
     for (const int64_t id : ids)
-        if (const auto r = record(id))
+        if (const auto r = record(m_db, id))
             track(true, *r);
 }
 
@@ -218,9 +240,9 @@ int64_t ActivityLog::insert(LogRecord r)
     return r.id;
 }
 
-std::optional<LogRecord> ActivityLog::record(int64_t id)
+std::optional<LogRecord> ActivityLog::record(SqliteDatabase &db, int64_t id)
 {
-    auto &select = m_db.statement(SelectRecord);
+    auto &select = db.statement(SelectRecord);
     select.bind(1, id);
     std::optional<LogRecord> found;
     if (select.step())
@@ -353,20 +375,27 @@ std::vector<LogRecord> ActivityLog::window(const LogFilter &filter, int64_t offs
         ids = filter.descending ? time.ids(true, offset, limit)
                                 : time.ids(false, first + offset, limit);
     } else {
-        // A time range sorted another way: no position index serves both, so SQLite picks.
-        const LogOrder &order = LogOrder::get(filter.order);
-        auto &select =
-            m_db.statement("SELECT id FROM dl WHERE event_time >= ?1 ORDER BY " +
-                           order.orderByClause(filter.descending) + " LIMIT ?2 OFFSET ?3");
-        select.bindText(1, *filter.since).bind(2, limit).bind(3, offset);
-        while (select.step())
-            ids.push_back(select.int64(0));
-        select.reset();
+        // A time range sorted another way: the order's index counts the range's entries
+        // between its checkpoints by their recent times.
+        m_recent.build();
+        if (const auto since = m_recent.rangeStart(*filter.since)) {
+            ids = index(filter.order).idsSince(*since, filter.descending, offset, limit);
+        } else {
+            // Reaching back before the horizon: no application asks for that; SQLite picks.
+            const LogOrder &order = LogOrder::get(filter.order);
+            auto &select =
+                m_db.statement("SELECT id FROM dl WHERE event_time >= ?1 ORDER BY " +
+                               order.orderByClause(filter.descending) + " LIMIT ?2 OFFSET ?3");
+            select.bindText(1, *filter.since).bind(2, limit).bind(3, offset);
+            while (select.step())
+                ids.push_back(select.int64(0));
+            select.reset();
+        }
     }
 
     records.reserve(ids.size());
     for (const int64_t id : ids)
-        if (auto r = record(id))
+        if (auto r = record(m_db, id))
             records.push_back(std::move(*r));
     return records;
 }

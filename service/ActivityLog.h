@@ -2,6 +2,7 @@
 
 #include "LogPositionIndex.h"
 #include "LogQuery.h"
+#include "LogRecentTimes.h"
 #include "LogRecord.h"
 
 #include <ctime>
@@ -32,6 +33,13 @@ public:
     // Drops what the indexes know when another connection has changed the database.
     void syncWithDatabase();
 
+    // The time before which no time range of the logs page reaches: recent times are kept
+    // from it on. A new horizon drops them (they are built again).
+    void setRecentHorizon(const std::string &horizon);
+    const std::string &recentHorizon() const { return m_recent.horizon(); }
+    bool areRecentTimesBuilt() const { return m_recent.isBuilt(); }
+    void adoptRecentTimes(const LogRecentTimes &built) { m_recent.adopt(built); }
+
     // Counts every change and every drop of what the indexes know: an index built on
     // another connection fits only when the generation is the same before and after.
     int64_t generation() const { return m_generation; }
@@ -60,6 +68,8 @@ public:
     std::vector<LogRecord> window(const LogFilter &filter, int64_t offset, int64_t limit);
 
     static int64_t recordSize(const LogRecord &record);
+    // The entry with the id, as the connection sees it.
+    static std::optional<LogRecord> record(SqliteDatabase &db, int64_t id);
 
 private:
     struct Pending
@@ -69,7 +79,7 @@ private:
     };
 
     LogPositionIndex &index(LogOrder::Kind kind);
-    std::optional<LogRecord> record(int64_t id);
+    void invalidateAll();
     void removeOldest(int64_t bytesToFree);
     void removeOlderThan(const std::string &cutoff);
     void track(bool removed, const LogRecord &record);
@@ -79,6 +89,7 @@ private:
     SqliteDatabase &m_db;
     int64_t m_indexSpacing;
     int64_t m_generation = 0;
+    LogRecentTimes m_recent;
     std::vector<std::unique_ptr<LogPositionIndex>> m_indexes;
     int64_t m_dataVersion = -1;
     std::vector<Pending> m_pending;

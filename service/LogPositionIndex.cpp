@@ -14,44 +14,11 @@ void bindPart(SqliteDatabase::Statement &statement, int index, const LogOrder::K
 
 } // namespace
 
-LogPositionIndex::LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing)
-    : m_db(db), m_order(order), m_spacing(spacing < 1 ? 1 : spacing)
+LogPositionIndex::LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing,
+                                   LogRecentTimes *recent)
+    : m_scan(db, order), m_spacing(spacing < 1 ? 1 : spacing), m_recent(recent)
 {
-    const std::string select =
-        "SELECT " + order.columnList() + " FROM dl INDEXED BY " + order.indexName() + " ";
-    const auto &columns = order.columns();
-    const int parts = static_cast<int>(columns.size());
-
-    std::string same;
-    std::string tuple;
-    std::string params;
-    for (int i = 0; i < parts; ++i) {
-        same += std::string(columns[i].name) + " = ?" + std::to_string(i + 1) + " AND ";
-        tuple += std::string(i ? ", " : "") + columns[i].name;
-        params += std::string(i ? ", " : "") + "?" + std::to_string(i + 1);
-    }
-    if (parts > 1) {
-        tuple = "(" + tuple + ")";
-        params = "(" + params + ")";
-    }
-    const std::string idParam = "?" + std::to_string(parts + 1);
-    const std::string limitParam = "?" + std::to_string(parts + 2);
-    const std::string offsetParam = "?" + std::to_string(parts + 3);
-
-    for (int d = 0; d < 2; ++d) {
-        const bool descending = d == 1;
-        const std::string orderBy = " ORDER BY " + order.orderByClause(descending);
-        m_fromStart[d] = select + orderBy + " LIMIT ?1 OFFSET ?2";
-        m_samePrefix[d] = select + "WHERE " + same + "id " + (descending ? "<= " : ">= ") +
-                          idParam + orderBy + " LIMIT " + limitParam + " OFFSET " + offsetParam;
-        m_countSamePrefix[d] =
-            "SELECT count(*) FROM (SELECT 1 FROM dl INDEXED BY " + order.indexName() + " WHERE " +
-            same + "id " + (descending ? "<= " : ">= ") + idParam + " LIMIT " + limitParam + ")";
-        // Same parameter numbers as above; the id one is simply not used.
-        m_afterPrefix[d] = select + "WHERE " + tuple + (descending ? " < " : " > ") + params +
-                           orderBy + " LIMIT " + limitParam + " OFFSET " + offsetParam;
-    }
-    const std::string first = columns[0].name;
+    const std::string first = order.columns()[0].name;
     const std::string count = "SELECT count(*) FROM dl INDEXED BY " + order.indexName() + " ";
     m_countBelow = count + "WHERE " + first + " < ?1";
     m_countSameAfter = count + "WHERE " + first + " = ?1 AND id > ?2";
@@ -63,11 +30,13 @@ void LogPositionIndex::invalidate()
     m_built = false;
     m_total = 0;
     m_checkpoints.clear();
+    m_gapMoments.clear();
 }
 
 void LogPositionIndex::adopt(LogPositionIndex &&built)
 {
     m_checkpoints = std::move(built.m_checkpoints);
+    m_gapMoments = std::move(built.m_gapMoments);
     m_total = built.m_total;
     m_built = built.m_built;
     built.invalidate();
@@ -83,38 +52,76 @@ void LogPositionIndex::ensureBuilt()
 {
     if (m_built)
         return;
-    m_checkpoints.clear();
-    m_total = 0;
+    invalidate();
     std::vector<Checkpoint> checkpoints;
-    // Hop from checkpoint to checkpoint: SQLite skips the entries in between itself.
-    for (int64_t position = 0;; position += m_spacing) {
-        // A copy: the vector the key would point into grows.
-        const LogOrder::Key from = checkpoints.empty() ? LogOrder::Key() : checkpoints.back().key;
-        if (!addCheckpoint(from, position, &checkpoints))
-            break;
-    }
-    int64_t total = 0;
-    if (!checkpoints.empty()) {
-        // The entries after the last checkpoint: fewer than the spacing.
-        int64_t tail = 0;
-        scan(false, &checkpoints.back().key, 1, -1, [&](SqliteDatabase::Statement &) { ++tail; });
-        total = checkpoints.back().position + 1 + tail;
+    if (m_recent) {
+        // Every entry's moment is wanted: one walk of them all.
+        m_recent->build();
+        std::vector<std::vector<Moment>> moments;
+        m_total = walkLaying(nullptr, -1, -1, 0, &checkpoints, &moments);
+        m_gapMoments = std::move(moments);
+    } else {
+        // Hop from checkpoint to checkpoint: SQLite skips the entries in between itself.
+        for (int64_t position = 0;; position += m_spacing) {
+            // A copy: the vector the key would point into grows.
+            const LogOrder::Key from =
+                checkpoints.empty() ? LogOrder::Key() : checkpoints.back().key;
+            bool found = false;
+            m_scan.scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
+                        [&](SqliteDatabase::Statement &row) {
+                            checkpoints.push_back({m_scan.readKey(row), position});
+                            found = true;
+                            return true;
+                        });
+            if (!found)
+                break;
+        }
+        if (!checkpoints.empty()) {
+            // The entries after the last checkpoint: fewer than the spacing.
+            int64_t tail = 0;
+            m_scan.scan(false, &checkpoints.back().key, 1, -1, [&](SqliteDatabase::Statement &) {
+                ++tail;
+                return true;
+            });
+            m_total = checkpoints.back().position + 1 + tail;
+        }
     }
     m_checkpoints = std::move(checkpoints);
-    m_total = total;
     m_built = true;
 }
 
-bool LogPositionIndex::addCheckpoint(const LogOrder::Key &from, int64_t position,
-                                     std::vector<Checkpoint> *checkpoints)
+int64_t LogPositionIndex::walkLaying(const LogOrder::Key *after, int64_t count, int64_t position,
+                                     int64_t next, std::vector<Checkpoint> *checkpoints,
+                                     std::vector<std::vector<Moment>> *moments)
 {
-    bool found = false;
-    scan(false, from.empty() ? nullptr : &from, from.empty() ? 0 : m_spacing, 1,
-         [&](SqliteDatabase::Statement &row) {
-             checkpoints->push_back({readKey(row), position});
-             found = true;
-         });
-    return found;
+    const int64_t first = position;
+    moments->assign(1, {});
+    const auto lay = [&](int64_t id, const auto &keyOfEntry) {
+        ++position;
+        const Moment moment = m_recent ? m_recent->moment(id) : 0;
+        if (position == next) {
+            checkpoints->push_back({keyOfEntry(), position, moment});
+            moments->emplace_back();
+            next += m_spacing;
+        } else if (moment) {
+            moments->back().push_back(moment);
+        }
+        return true;
+    };
+    if (after) {
+        m_scan.scan(false, after, 1, count, [&](SqliteDatabase::Statement &row) {
+            return lay(m_scan.readId(row), [&] { return m_scan.readKey(row); });
+        });
+    } else {
+        // From the start every entry is visited: the ids alone, the few keys looked up.
+        m_scan.scanIds(count, [&](SqliteDatabase::Statement &row) {
+            const int64_t id = row.int64(0);
+            return lay(id, [&] { return m_scan.keyOf(id); });
+        });
+    }
+    for (auto &each : *moments)
+        std::sort(each.begin(), each.end());
+    return position - first;
 }
 
 int64_t LogPositionIndex::gapSize(size_t gap) const
@@ -129,21 +136,25 @@ bool LogPositionIndex::splitGap(size_t gap)
     const int64_t size = gapSize(gap);
     if (size <= 2 * m_spacing)
         return false;
+    // New checkpoints every spacing entries from the one before the gap (or the start),
+    // keeping clear of the one after it; each new gap takes the moments of its entries.
     const int64_t lower = gap == 0 ? -1 : m_checkpoints[gap - 1].position;
     std::vector<Checkpoint> added;
-    // New checkpoints every spacing entries from the one before the gap (or the start),
-    // keeping clear of the one after it.
-    LogOrder::Key from = gap == 0 ? LogOrder::Key() : m_checkpoints[gap - 1].key;
-    for (int64_t position = gap == 0 ? 0 : lower + m_spacing; position <= lower + size;
-         position += m_spacing) {
-        if (!addCheckpoint(from, position, &added))
-            break;
-        from = added.back().key;
-    }
+    std::vector<std::vector<Moment>> moments;
+    walkLaying(gap == 0 ? nullptr : &m_checkpoints[gap - 1].key, size, lower,
+               gap == 0 ? 0 : lower + m_spacing, &added, &moments);
+    if (added.empty())
+        return false;
     m_checkpoints.insert(m_checkpoints.begin() + static_cast<std::ptrdiff_t>(gap),
                          std::make_move_iterator(added.begin()),
                          std::make_move_iterator(added.end()));
-    return !added.empty();
+    if (m_recent) {
+        const auto at = m_gapMoments.begin() + static_cast<std::ptrdiff_t>(gap);
+        *at = std::move(moments.front());
+        m_gapMoments.insert(at + 1, std::make_move_iterator(moments.begin() + 1),
+                            std::make_move_iterator(moments.end()));
+    }
+    return true;
 }
 
 std::vector<int64_t> LogPositionIndex::ids(bool descending, int64_t offset, int64_t limit)
@@ -154,8 +165,9 @@ std::vector<int64_t> LogPositionIndex::ids(bool descending, int64_t offset, int6
         return result;
     limit = std::min(limit, m_total - offset);
     result.reserve(static_cast<size_t>(limit));
-    const Visitor collect = [&](SqliteDatabase::Statement &row) {
-        result.push_back(row.int64(static_cast<int>(m_order.columns().size())));
+    const LogOrderScan::Visitor collect = [&](SqliteDatabase::Statement &row) {
+        result.push_back(m_scan.readId(row));
+        return true;
     };
     const auto byPosition = [](const Checkpoint &c, int64_t p) { return c.position < p; };
 
@@ -169,10 +181,10 @@ std::vector<int64_t> LogPositionIndex::ids(bool descending, int64_t offset, int6
                 m_checkpoints.begin());
         } while (splitGap(gap));
         if (gap == 0)
-            scan(false, nullptr, offset, limit, collect);
+            m_scan.scan(false, nullptr, offset, limit, collect);
         else
-            scan(false, &m_checkpoints[gap - 1].key, offset - m_checkpoints[gap - 1].position,
-                 limit, collect);
+            m_scan.scan(false, &m_checkpoints[gap - 1].key,
+                        offset - m_checkpoints[gap - 1].position, limit, collect);
         return result;
     }
 
@@ -186,9 +198,74 @@ std::vector<int64_t> LogPositionIndex::ids(bool descending, int64_t offset, int6
             m_checkpoints.begin());
     } while (splitGap(gap));
     if (gap == m_checkpoints.size())
-        scan(true, nullptr, offset, limit, collect);
+        m_scan.scan(true, nullptr, offset, limit, collect);
     else
-        scan(true, &m_checkpoints[gap].key, m_checkpoints[gap].position - first, limit, collect);
+        m_scan.scan(true, &m_checkpoints[gap].key, m_checkpoints[gap].position - first, limit,
+                    collect);
+    return result;
+}
+
+int64_t LogPositionIndex::gapCountSince(size_t gap, Moment since) const
+{
+    const std::vector<Moment> &moments = m_gapMoments[gap];
+    return moments.end() - std::lower_bound(moments.begin(), moments.end(), since);
+}
+
+void LogPositionIndex::walkSince(bool descending, const LogOrder::Key *from, int64_t count,
+                                 Moment since, int64_t skip, int64_t limit,
+                                 std::vector<int64_t> *ids)
+{
+    m_scan.scan(descending, from, 0, count, [&](SqliteDatabase::Statement &row) {
+        const int64_t id = m_scan.readId(row);
+        if (m_recent->moment(id) < since)
+            return true;
+        if (skip > 0) {
+            --skip;
+            return true;
+        }
+        ids->push_back(id);
+        return --limit > 0;
+    });
+}
+
+std::vector<int64_t> LogPositionIndex::idsSince(Moment since, bool descending, int64_t offset,
+                                                int64_t limit)
+{
+    ensureBuilt();
+    std::vector<int64_t> result;
+    if (offset < 0 || limit <= 0)
+        return result;
+    // Stretches stay short: each walk below covers one at most.
+    for (size_t gap = 0; gap < m_gapMoments.size(); ++gap)
+        splitGap(gap);
+
+    // Stretch s: checkpoint s-1 and gap s upwards (ascending), or gap s and checkpoint s
+    // downwards (descending); the first (or last) one has no checkpoint.
+    const size_t last = m_checkpoints.size();
+    const auto checkpoint = [&](size_t s) -> const LogOrder::Key * {
+        if (descending)
+            return s < last ? &m_checkpoints[s].key : nullptr;
+        return s > 0 ? &m_checkpoints[s - 1].key : nullptr;
+    };
+    const auto entries = [&](size_t s) { return gapSize(s) + (checkpoint(s) ? 1 : 0); };
+    const auto matching = [&](size_t s) {
+        const Checkpoint *c = descending ? (s < last ? &m_checkpoints[s] : nullptr)
+                                         : (s > 0 ? &m_checkpoints[s - 1] : nullptr);
+        return gapCountSince(s, since) + (c && c->moment >= since ? 1 : 0);
+    };
+
+    int64_t skip = offset;
+    for (size_t step = 0; step <= last && static_cast<int64_t>(result.size()) < limit; ++step) {
+        const size_t s = descending ? last - step : step;
+        const int64_t n = matching(s);
+        if (n <= skip) {
+            skip -= n;
+            continue;
+        }
+        walkSince(descending, checkpoint(s), entries(s), since, skip,
+                  std::min(limit - static_cast<int64_t>(result.size()), n - skip), &result);
+        skip = 0;
+    }
     return result;
 }
 
@@ -203,9 +280,10 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
             m_checkpoints.begin());
     } while (splitGap(gap));
 
+    SqliteDatabase &db = m_scan.db();
     // Every entry counted below lies in the gap, so each count is a short walk.
     if (gap == 0) {
-        auto &count = m_db.statement(m_countBelow);
+        auto &count = db.statement(m_countBelow);
         bindPart(count, 1, value);
         count.step();
         const int64_t n = count.int64(0);
@@ -213,13 +291,13 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
         return n;
     }
     const Checkpoint &checkpoint = m_checkpoints[gap - 1];
-    auto &same = m_db.statement(m_countSameAfter);
+    auto &same = db.statement(m_countSameAfter);
     bindPart(same, 1, checkpoint.key.front());
     same.bind(2, std::get<int64_t>(checkpoint.key.back()));
     same.step();
     const int64_t sameAfter = same.int64(0);
     same.reset();
-    auto &between = m_db.statement(m_countBetween);
+    auto &between = db.statement(m_countBetween);
     bindPart(between, 1, checkpoint.key.front());
     bindPart(between, 2, value);
     between.step();
@@ -228,103 +306,51 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
     return checkpoint.position + 1 + sameAfter + inBetween;
 }
 
-void LogPositionIndex::inserted(const LogOrder::Key &key)
+void LogPositionIndex::inserted(const LogOrder::Key &key, Moment moment)
 {
     if (!m_built)
         return;
     auto it =
         std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), key,
                          [](const LogOrder::Key &k, const Checkpoint &c) { return k < c.key; });
+    if (m_recent && moment) {
+        std::vector<Moment> &gap = m_gapMoments[static_cast<size_t>(it - m_checkpoints.begin())];
+        gap.insert(std::upper_bound(gap.begin(), gap.end(), moment), moment);
+    }
     for (; it != m_checkpoints.end(); ++it)
         ++it->position;
     ++m_total;
 }
 
-void LogPositionIndex::removed(const LogOrder::Key &key)
+void LogPositionIndex::removed(const LogOrder::Key &key, Moment moment)
 {
     if (!m_built)
         return;
     auto it =
         std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), key,
                          [](const Checkpoint &c, const LogOrder::Key &k) { return c.key < k; });
-    if (it != m_checkpoints.end() && it->key == key)
+    const size_t gap = static_cast<size_t>(it - m_checkpoints.begin());
+    if (it != m_checkpoints.end() && it->key == key) {
+        // The checkpoint goes: the gaps on either side of it become one.
+        if (m_recent) {
+            std::vector<Moment> &before = m_gapMoments[gap];
+            std::vector<Moment> &after = m_gapMoments[gap + 1];
+            const auto middle = before.insert(before.end(), after.begin(), after.end());
+            std::inplace_merge(before.begin(), middle, before.end());
+            m_gapMoments.erase(m_gapMoments.begin() + static_cast<std::ptrdiff_t>(gap) + 1);
+        }
         it = m_checkpoints.erase(it);
+    } else if (m_recent && moment) {
+        std::vector<Moment> &moments = m_gapMoments[gap];
+        const auto found = std::lower_bound(moments.begin(), moments.end(), moment);
+        if (found == moments.end() || *found != moment) {
+            // Not where it should be: what the index knows cannot be trusted.
+            invalidate();
+            return;
+        }
+        moments.erase(found);
+    }
     for (; it != m_checkpoints.end(); ++it)
         --it->position;
     --m_total;
-}
-
-void LogPositionIndex::bindKey(SqliteDatabase::Statement &statement, const LogOrder::Key &key,
-                               size_t parts) const
-{
-    for (size_t i = 0; i < parts; ++i)
-        bindPart(statement, static_cast<int>(i) + 1, key[i]);
-}
-
-LogOrder::Key LogPositionIndex::readKey(SqliteDatabase::Statement &row) const
-{
-    const auto &columns = m_order.columns();
-    LogOrder::Key key;
-    key.reserve(columns.size() + 1);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].isText)
-            key.emplace_back(row.text(static_cast<int>(i)));
-        else
-            key.emplace_back(row.int64(static_cast<int>(i)));
-    }
-    key.emplace_back(row.int64(static_cast<int>(columns.size())));
-    return key;
-}
-
-void LogPositionIndex::scan(bool descending, const LogOrder::Key *from, int64_t skip, int64_t limit,
-                            const Visitor &visit)
-{
-    const int d = descending ? 1 : 0;
-    const size_t parts = m_order.columns().size();
-    const int idIndex = static_cast<int>(parts) + 1;
-
-    if (!from) {
-        auto &all = m_db.statement(m_fromStart[d]);
-        all.bind(1, limit < 0 ? -1 : limit).bind(2, skip);
-        while (all.step())
-            visit(all);
-        all.reset();
-        return;
-    }
-
-    // Entries with the same sort values as the key: SQLite seeks row values on the sort
-    // columns only, so the id part of the key is walked separately.
-    const int64_t rowLimit = limit < 0 ? -1 : limit;
-    auto &same = m_db.statement(m_samePrefix[d]);
-    bindKey(same, *from, parts);
-    same.bind(idIndex, std::get<int64_t>(from->back()));
-    same.bind(idIndex + 1, rowLimit).bind(idIndex + 2, skip);
-    int64_t visited = 0;
-    while (same.step()) {
-        visit(same);
-        ++visited;
-    }
-    same.reset();
-    if (limit >= 0 && visited >= limit)
-        return;
-
-    // How many of the skipped entries the first walk held, when it found none to visit.
-    int64_t skipLeft = 0;
-    if (visited == 0 && skip > 0) {
-        auto &count = m_db.statement(m_countSamePrefix[d]);
-        bindKey(count, *from, parts);
-        count.bind(idIndex, std::get<int64_t>(from->back()));
-        count.bind(idIndex + 1, skip);
-        count.step();
-        skipLeft = skip - count.int64(0);
-        count.reset();
-    }
-
-    auto &after = m_db.statement(m_afterPrefix[d]);
-    bindKey(after, *from, parts);
-    after.bind(idIndex + 1, limit < 0 ? -1 : limit - visited);
-    after.bind(idIndex + 2, skipLeft);
-    while (after.step())
-        visit(after);
-    after.reset();
 }

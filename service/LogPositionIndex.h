@@ -1,10 +1,11 @@
 #pragma once
 
 #include "LogOrder.h"
+#include "LogOrderScan.h"
+#include "LogRecentTimes.h"
 #include "SqliteDatabase.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // Where an entry stands in one order of the activity log, without walking the log from its
@@ -13,15 +14,24 @@
 // its position, so a window at any offset is one index seek plus a short walk (at most twice
 // the spacing).
 //
-// Built lazily by one walk of the order's index, then kept up to date entry by entry by
-// the log's own changes (inserted/removed). Changes it is not told about (another process
+// Given the log's recent times, it also keeps the moments of the recent entries between each
+// two checkpoints (sorted), so it knows how many entries of a time range lie in each stretch:
+// a window of the range is found by counting, and only the stretches that hold its entries
+// are walked.
+//
+// Built lazily by one walk of the order's index, then kept up to date entry by entry by the
+// log's own changes (inserted/removed). Changes it is not told about (another process
 // writing the database, bulk changes) must be followed by invalidate().
 class LogPositionIndex
 {
 public:
     static constexpr int64_t DefaultSpacing = 1024;
+    using Moment = LogRecentTimes::Moment;
 
-    LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing = DefaultSpacing);
+    // recent: the log's recent times, on the same connection; none for an order whose time
+    // ranges are stretches of the order itself (the time order).
+    LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing = DefaultSpacing,
+                     LogRecentTimes *recent = nullptr);
 
     void invalidate();
     bool isBuilt() const { return m_built; }
@@ -35,53 +45,56 @@ public:
 
     // Entry ids at positions [offset, offset + limit) in the given direction.
     std::vector<int64_t> ids(bool descending, int64_t offset, int64_t limit);
+    // The same among the entries at or after the moment since (not 0). Only with recent
+    // times, which must be built.
+    std::vector<int64_t> idsSince(Moment since, bool descending, int64_t offset, int64_t limit);
 
     // Ascending position of the first entry whose first sort column is at least value
     // (the number of entries before it). Orders of one column only.
     int64_t lowerBound(const LogOrder::KeyPart &value);
 
-    void inserted(const LogOrder::Key &key);
-    void removed(const LogOrder::Key &key);
+    // moment: the entry's recent time (0 before the horizon).
+    void inserted(const LogOrder::Key &key, Moment moment);
+    void removed(const LogOrder::Key &key, Moment moment);
 
 private:
     struct Checkpoint
     {
         LogOrder::Key key;
         int64_t position; // ascending, from 0
+        Moment moment = 0;
     };
-    using Visitor = std::function<void(SqliteDatabase::Statement &row)>;
 
     void ensureBuilt();
-    // Appends the entry spacing entries after from (the first entry when from is empty) as
-    // the checkpoint at position; false when there is none. from must not point into
-    // checkpoints.
-    bool addCheckpoint(const LogOrder::Key &from, int64_t position,
-                       std::vector<Checkpoint> *checkpoints);
+    // Walks count entries (all when negative) after the key (from the start when there is
+    // none), the first at position + 1, laying a checkpoint at position next and every
+    // spacing entries on; moments gets the sorted moments of the gaps before, between and
+    // after the new checkpoints. The number of entries walked.
+    int64_t walkLaying(const LogOrder::Key *after, int64_t count, int64_t position, int64_t next,
+                       std::vector<Checkpoint> *checkpoints,
+                       std::vector<std::vector<Moment>> *moments);
     // Gap g: the entries strictly between checkpoint g-1 (or the start) and checkpoint g
     // (or the end).
     int64_t gapSize(size_t gap) const;
     // Adds checkpoints to a gap that has grown past twice the spacing; false when it had not.
     bool splitGap(size_t gap);
-    // Walks the order from key (inclusive) or from its start, skipping and then visiting.
-    // A negative limit means no limit.
-    void scan(bool descending, const LogOrder::Key *from, int64_t skip, int64_t limit,
-              const Visitor &visit);
-    void bindKey(SqliteDatabase::Statement &statement, const LogOrder::Key &key,
-                 size_t parts) const;
-    LogOrder::Key readKey(SqliteDatabase::Statement &row) const;
+    // Entries of the gap at or after the moment.
+    int64_t gapCountSince(size_t gap, Moment since) const;
+    // Walks the entries after the checkpoint (the gap's, from the start when there is none)
+    // up to count of them, gathering those at or after since: skip of them first, then up to
+    // limit into ids.
+    void walkSince(bool descending, const LogOrder::Key *from, int64_t count, Moment since,
+                   int64_t skip, int64_t limit, std::vector<int64_t> *ids);
 
-    SqliteDatabase &m_db;
-    const LogOrder &m_order;
+    LogOrderScan m_scan;
     const int64_t m_spacing;
+    LogRecentTimes *m_recent;
     bool m_built = false;
     int64_t m_total = 0;
     std::vector<Checkpoint> m_checkpoints;
+    // With recent times: for each gap, the moments of its recent entries, sorted.
+    std::vector<std::vector<Moment>> m_gapMoments;
 
-    // Statement texts, made once from the order's fixed column names; [0] ascending.
-    std::string m_fromStart[2];
-    std::string m_samePrefix[2];
-    std::string m_countSamePrefix[2];
-    std::string m_afterPrefix[2];
     std::string m_countBelow;
     std::string m_countSameAfter;
     std::string m_countBetween;

@@ -15,6 +15,12 @@ namespace {
 
 const int SchemaVersion = 1;
 
+// The log's recent times reach this far back: the logs page's longest time range, a calendar
+// month, with room for its clock and time zone against ours. The horizon moves on once it
+// lags this much more, and back when the clock goes back by more than a day.
+const std::time_t RecentReach = 40 * 86400;
+const std::time_t ClockSlack = 86400;
+
 const char DeviceColumns[] =
     "id, column1, column2, column3, column4, column5, column6, fallback_description, "
     "description, vendor_id, product_id, serial_number, vendor_name, product_name, "
@@ -128,8 +134,8 @@ const std::string &forOwnerOnly(const std::string &path)
 } // namespace
 
 ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
-    : m_db(std::make_unique<SqliteDatabase>(forOwnerOnly(path))), m_clock([] { return std::time(nullptr); }),
-      m_path(path)
+    : m_db(std::make_unique<SqliteDatabase>(forOwnerOnly(path))),
+      m_clock([] { return std::time(nullptr); }), m_path(path)
 {
     // WAL: readers never wait for the writer, and the companion command can write while the
     // service reads. NORMAL keeps every commit across a crash of the process.
@@ -182,6 +188,10 @@ void ServiceStore::warm()
     // After a build that a change made useless, before the next try.
     const auto retry = std::chrono::milliseconds(100);
     std::unique_ptr<SqliteDatabase> db;
+    // The recent times the orders are built with, kept from order to order while the log
+    // stays as it was when they were read.
+    std::unique_ptr<LogRecentTimes> recent;
+    int64_t recentGeneration = -1;
     bool retrying = false;
     for (;;) {
         {
@@ -193,8 +203,11 @@ void ServiceStore::warm()
             m_warmWake = false;
         }
         try {
-            if (!db)
+            if (!db) {
                 db = std::make_unique<SqliteDatabase>(m_path);
+                recent = std::make_unique<LogRecentTimes>(*db);
+                recentGeneration = -1;
+            }
             retrying = false;
             // One order at a time, checking for a stop in between.
             while (!retrying) {
@@ -203,14 +216,15 @@ void ServiceStore::warm()
                     if (m_warmStop)
                         return;
                 }
-                const int64_t before = [&] {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_log->syncWithDatabase();
-                    return m_log->generation();
-                }();
+                int64_t before = 0;
+                std::string horizon;
                 LogOrder::Kind kind = LogOrder::KindCount;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
+                    m_log->syncWithDatabase();
+                    followClock();
+                    before = m_log->generation();
+                    horizon = m_log->recentHorizon();
                     for (int k = 0; k < LogOrder::KindCount; ++k)
                         if (!m_log->isIndexBuilt(static_cast<LogOrder::Kind>(k))) {
                             kind = static_cast<LogOrder::Kind>(k);
@@ -223,7 +237,13 @@ void ServiceStore::warm()
                     std::lock_guard<std::mutex> lock(m_warmMutex);
                     m_allWarm = false;
                 }
-                LogPositionIndex index(*db, LogOrder::get(kind), m_log->indexSpacing());
+                if (recentGeneration != before || recent->horizon() != horizon) {
+                    recent->setHorizon(horizon);
+                    recent->invalidate(); // read again with the order below
+                    recentGeneration = before;
+                }
+                LogPositionIndex index(*db, LogOrder::get(kind), m_log->indexSpacing(),
+                                       kind == LogOrder::Time ? nullptr : recent.get());
                 {
                     SqliteDatabase::Transaction snapshot(*db, SqliteDatabase::Transaction::Read);
                     index.build();
@@ -232,6 +252,8 @@ void ServiceStore::warm()
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_log->syncWithDatabase();
                 if (m_log->generation() == before && !m_log->isIndexBuilt(kind)) {
+                    if (kind != LogOrder::Time && !m_log->areRecentTimesBuilt())
+                        m_log->adoptRecentTimes(*recent);
                     m_log->adoptIndex(kind, std::move(index));
                 } else if (!m_log->isIndexBuilt(kind)) {
                     retrying = true; // the log changed meanwhile: build again
@@ -239,6 +261,7 @@ void ServiceStore::warm()
             }
         } catch (const std::exception &) {
             // A busy or failing database: the requests build what they need themselves.
+            recent.reset();
             db.reset();
             retrying = true;
         }
@@ -307,6 +330,7 @@ template <typename F> auto ServiceStore::change(F &&f)
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteDatabase::Transaction transaction(*m_db);
     m_log->syncWithDatabase();
+    followClock();
     m_log->beginChange();
     try {
         auto result = f();
@@ -317,6 +341,16 @@ template <typename F> auto ServiceStore::change(F &&f)
         m_log->endChange(false);
         throw;
     }
+}
+
+void ServiceStore::followClock()
+{
+    const std::time_t horizon = m_clock() - RecentReach;
+    if (m_recentHorizon != 0 && horizon >= m_recentHorizon - ClockSlack &&
+        horizon < m_recentHorizon + RecentReach)
+        return;
+    m_recentHorizon = horizon;
+    m_log->setRecentHorizon(localTime(horizon));
 }
 
 void ServiceStore::wakeWarmer()
@@ -348,6 +382,7 @@ template <typename F> auto ServiceStore::read(F &&f)
     SqliteDatabase::Transaction transaction(*m_db, SqliteDatabase::Transaction::Read);
     const int64_t generation = m_log->generation();
     m_log->syncWithDatabase();
+    followClock();
     wake.dropped = m_log->generation() != generation;
     auto result = f();
     transaction.commit();

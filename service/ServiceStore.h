@@ -113,6 +113,8 @@ private:
     void createSchema();
     void warm();
     void wakeWarmer();
+    // Under m_mutex: the log keeps recent times from a horizon that follows the clock.
+    void followClock();
     // Inside a change: adds the entries and applies the prune settings.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
 
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<ActivityLog> m_log;
     std::function<std::time_t()> m_clock;
+    std::time_t m_recentHorizon = 0;
 
     const std::string m_path;
     std::mutex m_warmMutex;

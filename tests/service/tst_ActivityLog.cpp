@@ -114,15 +114,18 @@ protected:
     }
 
     // Every order and direction, with and without a time range, at offsets across the log
-    // and at both ends.
-    void expectWindowsMatchReference()
+    // and at both ends. The ranges begin within the reach of the recent times but for the
+    // last, which goes back further than the logs page ever does.
+    void expectWindowsMatchReference(std::vector<std::string> ranges = {"", "2026-03-03 11:00:00",
+                                                                        "2026-03-06 00:00:00",
+                                                                        "2025-12-01 00:00:00"})
     {
         const std::vector<LogRecord> records = allRecords(dir.file("service.db"));
-        for (const char *since : {"", "2026-03-03 11:00:00", "2026-03-06 00:00:00"}) {
+        for (const std::string &since : ranges) {
             for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
                 for (const bool descending : {false, true}) {
                     LogFilter filter;
-                    if (*since)
+                    if (!since.empty())
                         filter.since = since;
                     filter.order = static_cast<LogOrder::Kind>(kind);
                     filter.descending = descending;
@@ -256,6 +259,46 @@ TEST_P(LogWindows, WarmUpFollowsTheLog)
     ASSERT_TRUE(store.waitUntilWarm(10000));
     expectWindowsMatchReference();
     store.stopWarming();
+}
+
+// The recent times reach back from the clock: when it moves on (or back), ranges are
+// counted from a new horizon, and those reaching before it are still answered.
+TEST_P(LogWindows, TimeRangesFollowTheClock)
+{
+    std::vector<LogRecord> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.push_back(randomEntry());
+    store.addLogRecords(batch);
+    expectWindowsMatchReference();
+
+    // Two months on: the entries so far lie before the horizon; new ones after it.
+    now = localMoment(2026, 5, 10, 12);
+    for (int i = 0; i < 40; ++i) {
+        LogRecord entry = randomEntry();
+        entry.eventTime = "2026-05-0" + std::to_string(1 + i % 9) + " 08:00:00";
+        store.addLogRecord(entry);
+    }
+    const std::vector<std::string> ranges = {"", "2026-03-03 11:00:00", "2026-04-10 12:00:00",
+                                             "2026-05-05 00:00:00"};
+    expectWindowsMatchReference(ranges);
+
+    // And back again.
+    now = localMoment(2026, 3, 10, 12);
+    store.addLogRecord(randomEntry());
+    expectWindowsMatchReference(ranges);
+}
+
+TEST_F(ActivityLogTest, AnEventTimeOfAnotherFormStillCounts)
+{
+    std::vector<LogRecord> batch;
+    for (int i = 0; i < 100; ++i)
+        batch.push_back(randomEntry());
+    store.addLogRecords(batch);
+    // Not a time the service writes, but one a text comparison puts in the ranges.
+    LogRecord odd = randomEntry();
+    odd.eventTime = "2026-03-04 10:00";
+    store.addLogRecord(odd);
+    expectWindowsMatchReference();
 }
 
 TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)
