@@ -326,7 +326,18 @@ void ActivityLog::clear()
 {
     m_db.statement("DELETE FROM dl").run();
     m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_bytes'").run();
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_clears', 1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = value + 1")
+        .run();
     m_pendingOverflow = true;
+}
+
+int64_t ActivityLog::clearCount(SqliteDatabase &db)
+{
+    auto &select = db.statement("SELECT value FROM service_state WHERE name = 'log_clears'");
+    const int64_t clears = select.step() ? select.int64(0) : 0;
+    select.reset();
+    return clears;
 }
 
 void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,

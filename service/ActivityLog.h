@@ -70,6 +70,9 @@ public:
     static int64_t recordSize(const LogRecord &record);
     // The entry with the id, as the connection sees it.
     static std::optional<LogRecord> record(SqliteDatabase &db, int64_t id);
+    // How many times the log has been cleared, ever: an export that began before a clear
+    // must not go on.
+    static int64_t clearCount(SqliteDatabase &db);
 
 private:
     struct Pending

@@ -77,6 +77,69 @@ std::string hex(int64_t value)
 
 const char OK[] = "OK";
 
+// ["WHERE:" condition ":"] ["ORDER:" order], in the forms the application builds; the
+// reason when it is not.
+std::string parseLogTexts(const std::string &tail, LogFilter *filter)
+{
+    // The condition itself holds colons (a time of day); the order text holds none.
+    std::string where;
+    std::string order;
+    std::string afterWhere;
+    if (startsWith(tail, "WHERE:", &afterWhere)) {
+        const size_t orderAt = afterWhere.rfind(":ORDER:");
+        if (orderAt != std::string::npos) {
+            where = afterWhere.substr(0, orderAt);
+            order = afterWhere.substr(orderAt + 7);
+        } else if (!afterWhere.empty() && afterWhere.back() == ':') {
+            where = afterWhere.substr(0, afterWhere.size() - 1);
+        } else {
+            return "ERROR malformed log filter";
+        }
+    } else if (startsWith(tail, "ORDER:", &order)) {
+    } else if (!tail.empty()) {
+        return "ERROR malformed log filter";
+    }
+    if (!LogQuery::parseWhere(where, filter))
+        return "ERROR unsupported WHERE text";
+    if (!LogQuery::parseOrder(order, filter))
+        return "ERROR unsupported ORDER text";
+    return std::string();
+}
+
+// first ":" count, the two decimal numbers of a window; the reason when they are not.
+std::string parseWindow(const std::string &text, int64_t *first, int64_t *count,
+                        std::string *tail = nullptr)
+{
+    const size_t firstEnd = text.find(':');
+    const size_t countEnd = firstEnd == std::string::npos ? firstEnd : text.find(':', firstEnd + 1);
+    const std::string countText = firstEnd == std::string::npos
+                                      ? std::string()
+                                      : text.substr(firstEnd + 1, countEnd - firstEnd - 1);
+    if (firstEnd == std::string::npos ||
+        (tail ? countEnd == std::string::npos : countEnd != std::string::npos))
+        return "ERROR malformed log filter";
+    if (!parseNumber(text.substr(0, firstEnd), first) || !parseNumber(countText, count))
+        return "ERROR invalid window";
+    if (*count > RequestHandler::MaxWindow)
+        return "ERROR window larger than " + std::to_string(RequestHandler::MaxWindow);
+    if (tail)
+        *tail = text.substr(countEnd + 1);
+    return std::string();
+}
+
+std::string logReply(const std::vector<LogRecord> &records)
+{
+    if (records.empty())
+        return "EMPTY";
+    std::string reply;
+    for (const LogRecord &record : records) {
+        if (!reply.empty())
+            reply += '\n';
+        reply += RequestHandler::logLine(record);
+    }
+    return reply;
+}
+
 } // namespace
 
 RequestHandler::RequestHandler(ServiceStore &store) : m_store(store) {}
@@ -136,6 +199,8 @@ std::string RequestHandler::dispatch(const std::string &request)
         return logCount(rest);
     if (startsWith(request, "GET:LOG:FILTER:", &rest))
         return logFilter(rest);
+    if (startsWith(request, "GET:LOG:EXPORT:", &rest))
+        return logExport(rest);
     if (request == "GET:CLEARLOG") {
         m_store.clearLog();
         return OK;
@@ -250,54 +315,50 @@ std::string RequestHandler::logCount(const std::string &where)
 std::string RequestHandler::logFilter(const std::string &rest)
 {
     // first ":" count ":" ["WHERE:" condition ":"] ["ORDER:" order]
-    const size_t firstEnd = rest.find(':');
-    const size_t countEnd = firstEnd == std::string::npos ? firstEnd : rest.find(':', firstEnd + 1);
-    if (countEnd == std::string::npos)
-        return "ERROR malformed log filter";
     int64_t first = 0;
     int64_t count = 0;
-    if (!parseNumber(rest.substr(0, firstEnd), &first) ||
-        !parseNumber(rest.substr(firstEnd + 1, countEnd - firstEnd - 1), &count))
-        return "ERROR invalid window";
-    if (count > MaxWindow)
-        return "ERROR window larger than " + std::to_string(MaxWindow);
-
-    // The condition itself holds colons (a time of day); the order text holds none.
-    std::string tail = rest.substr(countEnd + 1);
-    std::string where;
-    std::string order;
-    std::string afterWhere;
-    if (startsWith(tail, "WHERE:", &afterWhere)) {
-        const size_t orderAt = afterWhere.rfind(":ORDER:");
-        if (orderAt != std::string::npos) {
-            where = afterWhere.substr(0, orderAt);
-            order = afterWhere.substr(orderAt + 7);
-        } else if (!afterWhere.empty() && afterWhere.back() == ':') {
-            where = afterWhere.substr(0, afterWhere.size() - 1);
-        } else {
-            return "ERROR malformed log filter";
-        }
-    } else if (startsWith(tail, "ORDER:", &order)) {
-    } else if (!tail.empty()) {
-        return "ERROR malformed log filter";
-    }
-
+    std::string tail;
+    std::string error = parseWindow(rest, &first, &count, &tail);
+    if (!error.empty())
+        return error;
     LogFilter filter;
-    if (!LogQuery::parseWhere(where, &filter))
-        return "ERROR unsupported WHERE text";
-    if (!LogQuery::parseOrder(order, &filter))
-        return "ERROR unsupported ORDER text";
+    error = parseLogTexts(tail, &filter);
+    if (!error.empty())
+        return error;
+    return logReply(m_store.logWindow(filter, first, count));
+}
 
-    const std::vector<LogRecord> records = m_store.logWindow(filter, first, count);
-    if (records.empty())
-        return "EMPTY";
-    std::string reply;
-    for (const LogRecord &record : records) {
-        if (!reply.empty())
-            reply += '\n';
-        reply += logLine(record);
+std::string RequestHandler::logExport(const std::string &rest)
+{
+    // "OPEN:" ["WHERE:" condition ":"] ["ORDER:" order]: id ":" count of the entries;
+    // id ":" first ":" count: a window of them; "CLOSE:" id.
+    std::string tail;
+    if (startsWith(rest, "OPEN:", &tail)) {
+        LogFilter filter;
+        const std::string error = parseLogTexts(tail, &filter);
+        if (!error.empty())
+            return error;
+        int64_t count = 0;
+        const int64_t id = m_store.openLogExport(filter, &count);
+        return std::to_string(id) + ":" + std::to_string(count);
     }
-    return reply;
+    int64_t id = 0;
+    if (startsWith(rest, "CLOSE:", &tail)) {
+        if (!parseNumber(tail, &id))
+            return "ERROR invalid log export";
+        if (!m_store.closeLogExport(id))
+            return "ERROR no log export " + std::to_string(id);
+        return OK;
+    }
+    const size_t idEnd = rest.find(':');
+    if (idEnd == std::string::npos || !parseNumber(rest.substr(0, idEnd), &id))
+        return "ERROR invalid log export";
+    int64_t first = 0;
+    int64_t count = 0;
+    const std::string error = parseWindow(rest.substr(idEnd + 1), &first, &count);
+    if (!error.empty())
+        return error;
+    return logReply(m_store.logExportWindow(id, first, count));
 }
 
 std::string RequestHandler::listAll()

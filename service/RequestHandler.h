@@ -52,6 +52,7 @@ private:
     std::string putDescription(const std::string &rest);
     std::string logCount(const std::string &where);
     std::string logFilter(const std::string &rest);
+    std::string logExport(const std::string &rest);
     std::string listAll();
 
     ServiceStore &m_store;

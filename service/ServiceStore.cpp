@@ -1,6 +1,7 @@
 #include "ServiceStore.h"
 
 #include "ActivityLog.h"
+#include "LogSnapshot.h"
 #include "SqliteDatabase.h"
 
 #include <fcntl.h>
@@ -202,6 +203,7 @@ void ServiceStore::warm()
                 return;
             m_warmWake = false;
         }
+        closeIdleLogExports();
         try {
             if (!db) {
                 db = std::make_unique<SqliteDatabase>(m_path);
@@ -742,6 +744,55 @@ void ServiceStore::clearLog()
         m_log->clear();
         return true;
     });
+}
+
+int64_t ServiceStore::openLogExport(const LogFilter &filter, int64_t *count)
+{
+    closeIdleLogExports();
+    {
+        std::lock_guard<std::mutex> lock(m_exportMutex);
+        if (m_exports.size() >= MaxLogExports)
+            throw StoreError("too many log exports at once");
+    }
+    // A connection of its own, opened outside the locks: the count may take a moment.
+    auto snapshot = std::make_unique<LogSnapshot>(m_path, filter);
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    if (m_exports.size() >= MaxLogExports)
+        throw StoreError("too many log exports at once");
+    *count = snapshot->count();
+    const int64_t id = ++m_lastExportId;
+    m_exports[id] = {std::move(snapshot), std::chrono::steady_clock::now()};
+    return id;
+}
+
+std::vector<LogRecord> ServiceStore::logExportWindow(int64_t id, int64_t first, int64_t limit)
+{
+    const int64_t clears = read([&] { return ActivityLog::clearCount(*m_db); });
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    const auto found = m_exports.find(id);
+    if (found == m_exports.end())
+        throw StoreError("no log export " + std::to_string(id));
+    if (found->second.snapshot->clears() != clears) {
+        m_exports.erase(found);
+        throw StoreError("the log was cleared during the export");
+    }
+    found->second.used = std::chrono::steady_clock::now();
+    return found->second.snapshot->window(first, limit);
+}
+
+bool ServiceStore::closeLogExport(int64_t id)
+{
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    return m_exports.erase(id) > 0;
+}
+
+void ServiceStore::closeIdleLogExports()
+{
+    // A snapshot held open keeps the database's write-ahead log from being reused.
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    for (auto it = m_exports.begin(); it != m_exports.end();)
+        it = now - it->second.used >= LogExportIdleLimit ? m_exports.erase(it) : std::next(it);
 }
 
 void ServiceStore::setClock(std::function<std::time_t()> clock)

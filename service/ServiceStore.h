@@ -4,9 +4,11 @@
 #include "LogQuery.h"
 #include "LogRecord.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 class ActivityLog;
+class LogSnapshot;
 class SqliteDatabase;
 
 // A change the store refuses (as opposed to a failing database, which throws SqliteError).
@@ -93,6 +96,19 @@ public:
     std::vector<LogRecord> logWindow(const LogFilter &filter, int64_t offset, int64_t limit);
     void clearLog();
 
+    // Exports of the log: each reads the entries that matched its filter when it began, in
+    // its order, whatever is added, pruned or changed meanwhile (a snapshot of the database
+    // kept open for it). A clear of the log ends every export begun before it: its windows
+    // throw StoreError from then on, as they do for an export that is not open. At most
+    // MaxLogExports at once; one left alone for LogExportIdleLimit is closed.
+    static constexpr size_t MaxLogExports = 4;
+    static constexpr std::chrono::minutes LogExportIdleLimit{10};
+    // Its id; count becomes the number of its entries.
+    int64_t openLogExport(const LogFilter &filter, int64_t *count);
+    std::vector<LogRecord> logExportWindow(int64_t id, int64_t first, int64_t limit);
+    // False when there was no such export.
+    bool closeLogExport(int64_t id);
+
     // Builds the position index of every order of the log in the background, on a
     // connection of its own, and again whenever the indexes have been dropped (a clear, a
     // large prune, another process writing): so the first window of any order is quick.
@@ -115,6 +131,7 @@ private:
     void wakeWarmer();
     // Under m_mutex: the log keeps recent times from a horizon that follows the clock.
     void followClock();
+    void closeIdleLogExports();
     // Inside a change: adds the entries and applies the prune settings.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
 
@@ -131,4 +148,13 @@ private:
     bool m_warmWake = false;
     bool m_allWarm = false;
     std::thread m_warmer;
+
+    struct LogExport
+    {
+        std::unique_ptr<LogSnapshot> snapshot;
+        std::chrono::steady_clock::time_point used;
+    };
+    std::mutex m_exportMutex;
+    std::map<int64_t, LogExport> m_exports;
+    int64_t m_lastExportId = 0;
 };

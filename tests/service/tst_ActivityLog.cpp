@@ -301,6 +301,107 @@ TEST_F(ActivityLogTest, AnEventTimeOfAnotherFormStillCounts)
     expectWindowsMatchReference();
 }
 
+// An export reads the entries that matched when it began, once each and in its order, while
+// entries arrive, old ones are pruned and descriptions change; a clear ends it.
+TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
+{
+    store.setSetting("prune_type", {3, "2"});
+    store.setSetting("prune_value", {3, "8"}); // days
+    const std::pair<LogOrder::Kind, bool> orders[] = {
+        {LogOrder::Time, true},    {LogOrder::Time, false},           {LogOrder::Description, true},
+        {LogOrder::Vendor, false}, {LogOrder::UserDescription, true}, {LogOrder::FileName, false}};
+    for (const char *since : {"", "2026-03-03 00:00:00"}) {
+        for (const auto &[kind, descending] : orders) {
+            store.clearLog();
+            now = localMoment(2026, 3, 10, 12);
+            std::vector<LogRecord> batch;
+            for (int i = 0; i < 300; ++i)
+                batch.push_back(randomEntry());
+            store.addLogRecords(batch);
+
+            LogFilter filter;
+            if (*since)
+                filter.since = std::string(since);
+            filter.order = kind;
+            filter.descending = descending;
+            const std::vector<int64_t> expected =
+                referenceOrder(allRecords(dir.file("service.db")), filter);
+            int64_t count = -1;
+            const int64_t id = store.openLogExport(filter, &count);
+            ASSERT_EQ(count, static_cast<int64_t>(expected.size()));
+
+            std::vector<int64_t> got;
+            for (int64_t first = 0; first < count; first += 35) {
+                for (const LogRecord &r : store.logExportWindow(id, first, 35))
+                    got.push_back(r.id);
+                // Meanwhile: a new entry, which prunes those past eight days as the clock
+                // moves on, and a device named anew.
+                now += 6 * 3600;
+                LogRecord entry = randomEntry();
+                entry.eventTime.clear();
+                store.addLogRecord(entry);
+                ASSERT_TRUE(store.setUserDescription(devices[first / 35 % devices.size()],
+                                                     "desk " + std::to_string(first)));
+            }
+            ASSERT_EQ(got, expected) << "order " << kind << (descending ? " DESC" : " ASC")
+                                     << " since '" << since << "'";
+            // Both happened while it ran: some of its entries are gone, new ones are there.
+            std::set<int64_t> live;
+            for (const LogRecord &r : allRecords(dir.file("service.db")))
+                live.insert(r.id);
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                    [&](int64_t each) { return !live.count(each); }));
+            EXPECT_GT(*live.rbegin(), *std::max_element(expected.begin(), expected.end()));
+
+            // The last window again, one from the middle, and beyond the end.
+            const int64_t last = (count - 1) / 35 * 35;
+            const auto slice = [&](int64_t first) {
+                std::vector<int64_t> ids;
+                for (const LogRecord &r : store.logExportWindow(id, first, 35))
+                    ids.push_back(r.id);
+                return ids;
+            };
+            const auto want = [&](int64_t first) {
+                const auto from = expected.begin() + std::min<int64_t>(first, count);
+                return std::vector<int64_t>(from, expected.begin() +
+                                                      std::min<int64_t>(first + 35, count));
+            };
+            EXPECT_EQ(slice(last), want(last));
+            EXPECT_EQ(slice(count / 2), want(count / 2));
+            EXPECT_EQ(slice(count / 2 + 35), want(count / 2 + 35));
+            EXPECT_TRUE(slice(count).empty());
+            EXPECT_TRUE(store.closeLogExport(id));
+            EXPECT_THROW(store.logExportWindow(id, 0, 35), StoreError);
+        }
+    }
+}
+
+TEST_F(ActivityLogTest, AClearEndsTheExportsBegunBeforeIt)
+{
+    for (int i = 0; i < 50; ++i)
+        store.addLogRecord(randomEntry());
+    int64_t count = 0;
+    const int64_t before = store.openLogExport(LogFilter(), &count);
+    EXPECT_EQ(count, 50);
+    EXPECT_EQ(store.logExportWindow(before, 0, 35).size(), 35u);
+    store.clearLog();
+    store.addLogRecord(randomEntry());
+    const int64_t after = store.openLogExport(LogFilter(), &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_THROW(store.logExportWindow(before, 35, 35), StoreError);
+    EXPECT_EQ(store.logExportWindow(after, 0, 35).size(), 1u);
+    EXPECT_FALSE(store.closeLogExport(before)); // already gone with the clear
+    EXPECT_TRUE(store.closeLogExport(after));
+
+    // A few at once; one more is refused until one closes.
+    std::vector<int64_t> open;
+    for (size_t i = 0; i < ServiceStore::MaxLogExports; ++i)
+        open.push_back(store.openLogExport(LogFilter(), &count));
+    EXPECT_THROW(store.openLogExport(LogFilter(), &count), StoreError);
+    EXPECT_TRUE(store.closeLogExport(open.back()));
+    EXPECT_NO_THROW(store.openLogExport(LogFilter(), &count));
+}
+
 TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)
 {
     for (int day = 1; day <= 9; ++day) {
