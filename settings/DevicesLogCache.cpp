@@ -24,6 +24,55 @@ QString sendToService(const QString &request)
 
 DevicesLogCache::DevicesLogCache() : m_rows(WindowCapacity) {}
 
+DevicesLogCache::~DevicesLogCache()
+{
+    closeExport();
+}
+
+void DevicesLogCache::emptyWindow()
+{
+    m_windowStart = 0;
+    m_windowSize = 0;
+}
+
+bool DevicesLogCache::openExport(const QString &where, const QString &order)
+{
+    closeExport();
+    m_where = where;
+    m_order = order;
+    QString request = QStringLiteral("GET:LOG:EXPORT:OPEN:");
+    if (!m_where.isEmpty())
+        request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
+    if (!m_order.isEmpty())
+        request += QStringLiteral("ORDER:") + m_order;
+    qDebug() << "Send SQL Command to service: " << request;
+    // "<export id>:<number of records>"
+    const QString reply = sendToService(request);
+    const int colon = int(reply.indexOf(QLatin1Char(':')));
+    bool idOk = false;
+    bool countOk = false;
+    const qint64 id = reply.left(colon).toLongLong(&idOk, 10);
+    const int count = reply.mid(colon + 1).toInt(&countOk, 10);
+    emptyWindow();
+    if (colon < 0 || !idOk || !countOk || id < 0 || count < 0) {
+        m_count = 0;
+        return false;
+    }
+    m_exportId = id;
+    m_count = count;
+    return true;
+}
+
+void DevicesLogCache::closeExport()
+{
+    if (m_exportId < 0)
+        return;
+    sendToService(QStringLiteral("GET:LOG:EXPORT:CLOSE:") + QString::number(m_exportId));
+    m_exportId = -1;
+    m_count = 0;
+    emptyWindow();
+}
+
 int DevicesLogCache::setWhere(const QString &where)
 {
     m_where = where;
@@ -46,11 +95,11 @@ int DevicesLogCache::setFilter(const QString &where, const QString &order)
 
 int DevicesLogCache::recount()
 {
+    closeExport();
     const QString request = m_where.isEmpty() ? QStringLiteral("GET:LOG:COUNT:*")
                                               : QStringLiteral("GET:LOG:COUNT:WHERE:") + m_where;
     m_count = queryCount(request);
-    m_windowStart = 0;
-    m_windowSize = 0;
+    emptyWindow();
     return m_count;
 }
 
@@ -78,8 +127,12 @@ bool DevicesLogCache::fetchWindow(int row)
 {
     qint64 start = 0;
     qint64 end = m_count;
-    // A log that fits in one window is fetched whole, whichever row is asked for.
-    if (m_count > WindowCapacity) {
+    if (isExport()) {
+        // An export reads from top to bottom: each window starts where the last one ended.
+        start = std::clamp<qint64>(row, 0, m_count);
+        end = std::min<qint64>(m_count, start + WindowCapacity);
+    } else if (m_count > WindowCapacity) {
+        // A log that fits in one window is fetched whole, whichever row is asked for.
         start = qint64(row) - RowsBefore;
         end = qint64(row) + (WindowCapacity - RowsBefore);
         if (m_count < end) {
@@ -91,12 +144,19 @@ bool DevicesLogCache::fetchWindow(int row)
     }
     const qint64 number = end - start;
 
-    QString request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) +
-                      QLatin1Char(':') + QString::number(number) + QLatin1Char(':');
-    if (!m_where.isEmpty())
-        request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
-    if (!m_order.isEmpty())
-        request += QStringLiteral("ORDER:") + m_order;
+    QString request;
+    if (isExport()) {
+        request = QStringLiteral("GET:LOG:EXPORT:") + QString::number(m_exportId) +
+                  QLatin1Char(':') + QString::number(start) + QLatin1Char(':') +
+                  QString::number(number);
+    } else {
+        request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) + QLatin1Char(':') +
+                  QString::number(number) + QLatin1Char(':');
+        if (!m_where.isEmpty())
+            request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
+        if (!m_order.isEmpty())
+            request += QStringLiteral("ORDER:") + m_order;
+    }
     qDebug() << "Send SQL Command to service: " << request;
 
     const QString reply = sendToService(request);

@@ -12,6 +12,10 @@ struct LogRecord;
 // current filter, and one window of at most 35 display rows, fetched with one request when
 // a row outside it is asked for. The WHERE and ORDER texts are the service's to read; the
 // cache only carries them. No widgets, signals or threads: the GUI thread's alone.
+//
+// An export reads through a cache of its own opened with openExport: the service keeps the
+// records as they were at that moment for it, so the export holds exactly those, once each,
+// whatever is added, pruned or changed while it runs.
 class DevicesLogCache
 {
     Q_DECLARE_TR_FUNCTIONS(DevicesLogCache)
@@ -21,6 +25,17 @@ public:
     static const int ColumnCount = 10;
 
     DevicesLogCache();
+    ~DevicesLogCache();
+    DevicesLogCache(const DevicesLogCache &) = delete;
+    DevicesLogCache &operator=(const DevicesLogCache &) = delete;
+
+    // Asks the service to keep the records under the texts as they are now; from then on
+    // count() is their number and windows come from them, each starting at the row asked
+    // for. False, leaving the cache empty, when the service does not.
+    bool openExport(const QString &where, const QString &order);
+    // Lets the service drop what it kept for the export; the cache is empty again.
+    void closeExport();
+    bool isExport() const { return m_exportId >= 0; }
 
     int count() const { return m_count; }
     const QString &where() const { return m_where; }
@@ -58,6 +73,7 @@ public:
 private:
     int recount();
     bool holds(int row) const;
+    void emptyWindow();
 
     int m_count = 0;
     int m_windowStart = 0;
@@ -65,4 +81,5 @@ private:
     QList<QStringList> m_rows;
     QString m_where;
     QString m_order;
+    qint64 m_exportId = -1;
 };

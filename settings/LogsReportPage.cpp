@@ -382,10 +382,15 @@ bool LogsReportPage::writeExport(LogsCsvFile *file)
     if (!file->writeLine(titles))
         return false;
 
-    // A cache of the export's own, in the table's filter and order as they are now: what
-    // happens to the table meanwhile (another time range, a new model) cannot reach it.
+    // A cache of the export's own, on the records of the table's filter and order as the
+    // service holds them now: what is added or pruned meanwhile, and what happens to the
+    // table (another time range, a new model), cannot reach it.
     DevicesLogCache cache;
-    const int count = cache.setFilter(model->whereText(), model->orderText());
+    if (!cache.openExport(model->whereText(), model->orderText())) {
+        qDebug() << "LogsReportPage::exportLogsAsCSV the service keeps no export";
+        return false;
+    }
+    const int count = cache.count();
 
     QProgressDialog progress(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                        Qt::WindowCloseButtonHint);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,8 +64,9 @@ private:
 };
 
 // The service's log side on a TestPeer at the service's path: a log of lines in the order
-// the service would send them, counts, windows, "GET:CLEARLOG" and plain settings. Every
-// request is recorded; any answer can be taken over by a hook.
+// the service would send them, counts, windows, exports (each keeps the lines it began
+// with; a clear ends them), "GET:CLEARLOG" and plain settings. Every request is recorded;
+// any answer can be taken over by a hook.
 class LogServiceFake
 {
 public:
@@ -163,6 +165,8 @@ private:
         int filteredCount = -1;
         std::string clearReply = "OK";
         std::map<std::string, std::string> settings;
+        std::map<int, std::vector<std::string>> exports;
+        int lastExport = 0;
         Hook hook;
 
         TestPeer::Reply answer(const std::string &request)
@@ -179,10 +183,15 @@ private:
                     std::to_string(filteredCount >= 0 ? size_t(filteredCount) : lines.size()));
             const std::string filter = "GET:LOG:FILTER:";
             if (request.rfind(filter, 0) == 0)
-                return window(request.substr(filter.size()));
+                return window(lines, request.substr(filter.size()));
+            const std::string exportPrefix = "GET:LOG:EXPORT:";
+            if (request.rfind(exportPrefix, 0) == 0)
+                return logExport(request.substr(exportPrefix.size()));
             if (request == "GET:CLEARLOG") {
-                if (clearReply.find("ERROR") == std::string::npos && !clearReply.empty())
+                if (clearReply.find("ERROR") == std::string::npos && !clearReply.empty()) {
                     lines.clear();
+                    exports.clear();
+                }
                 return TestPeer::Reply::text(clearReply);
             }
             const std::string get = "GET:SETTING:";
@@ -201,17 +210,39 @@ private:
             return TestPeer::Reply::closeAtOnce();
         }
 
-        TestPeer::Reply window(const std::string &rest)
+        TestPeer::Reply logExport(const std::string &rest)
+        {
+            if (rest.rfind("OPEN:", 0) == 0) {
+                // As counted: a WHERE text keeps the first filteredCount lines.
+                size_t count = lines.size();
+                if (rest.find("WHERE:") != std::string::npos && filteredCount >= 0)
+                    count = std::min(count, size_t(filteredCount));
+                exports[++lastExport] =
+                    std::vector<std::string>(lines.begin(), lines.begin() + long(count));
+                return TestPeer::Reply::text(std::to_string(lastExport) + ":" +
+                                             std::to_string(count));
+            }
+            if (rest.rfind("CLOSE:", 0) == 0)
+                return TestPeer::Reply::text(
+                    exports.erase(std::stoi(rest.substr(6))) ? "OK" : "ERROR no log export");
+            const size_t idEnd = rest.find(':');
+            const auto found = exports.find(std::stoi(rest.substr(0, idEnd)));
+            if (found == exports.end())
+                return TestPeer::Reply::text("ERROR no log export");
+            return window(found->second, rest.substr(idEnd + 1));
+        }
+
+        TestPeer::Reply window(const std::vector<std::string> &from, const std::string &rest)
         {
             const size_t first = rest.find(':');
             const size_t second = rest.find(':', first + 1);
             const size_t start = std::stoul(rest.substr(0, first));
             const size_t number = std::stoul(rest.substr(first + 1, second - first - 1));
             std::string reply;
-            for (size_t i = start; i < start + number && i < lines.size(); ++i) {
+            for (size_t i = start; i < start + number && i < from.size(); ++i) {
                 if (!reply.empty())
                     reply += '\n';
-                reply += lines[i];
+                reply += from[i];
             }
             return TestPeer::Reply::text(reply.empty() ? std::string("EMPTY") : reply);
         }

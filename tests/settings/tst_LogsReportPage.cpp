@@ -79,6 +79,17 @@ const QByteArray CsvHeader = "\"Timestamp\",\"Description\",\"User Description\"
                              "(VID)\",\"PID\",\"Serial Number\",\"Users Logged\",\"Action\","
                              "\"File Name\",\"File Type\"\n";
 
+// Runs orv-servicectl on the database (beside the service, as another program would) and
+// gives what it printed.
+QString servicectl(const QString &db, const QStringList &args)
+{
+    QProcess ctl;
+    ctl.start(QStringLiteral(ORV_SERVICECTL_BIN),
+              QStringList{QStringLiteral("--db"), db, QStringLiteral("--no-push")} + args);
+    ctl.waitForFinished(30000);
+    return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -169,6 +180,8 @@ private slots:
     void exportKeepsItsRowsWhileThePageChanges();
     void exportThroughTheFileDialog();
     void againstTheService();
+    void exportWhileTheLogChanges_data();
+    void exportWhileTheLogChanges();
 
 private:
     std::unique_ptr<LogServiceFake> m_service;
@@ -770,8 +783,9 @@ void TestLogsReportPage::exportRows()
                  "\"2026-03-05 10:00:00\",\"Ger\xc3\xa4t AG\",\"\",\"Ger\xc3\xa4t AG\",\"0000\","
                  "\"\",\"\",\"Kaldor Device\",\"\",\"\"\n"
                  "\"\",\"\",\"\",\"0000\",\"0000\",\"\",\"\",\"Disconnected\",\"\",\"\"\n");
-    // One count and one window of the export's own.
-    QCOMPARE(m_service->logRequests(), (QStringList{"GET:LOG:COUNT:*", "GET:LOG:FILTER:0:3:"}));
+    // An export of its own: opened, one window, closed.
+    QCOMPARE(m_service->logRequests(), (QStringList{"GET:LOG:EXPORT:OPEN:", "GET:LOG:EXPORT:1:0:3",
+                                                    "GET:LOG:EXPORT:CLOSE:1"}));
 
     QCOMPARE(progressTitle, QStringLiteral("Status"));
     QCOMPARE(progressLabel, QStringLiteral("Please wait while your logs are being exported."));
@@ -814,10 +828,11 @@ void TestLogsReportPage::exportFollowsTheTable()
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
 
-    const QString tail = ":WHERE:" + where + ":ORDER:dl.event_time ASC";
-    QCOMPARE(m_service->logRequests(),
-             (QStringList{"GET:LOG:COUNT:WHERE:" + where, "GET:LOG:FILTER:0:31" + tail,
-                          "GET:LOG:FILTER:5:35" + tail}));
+    // Each window starts where the last one ended.
+    QCOMPARE(
+        m_service->logRequests(),
+        (QStringList{"GET:LOG:EXPORT:OPEN:WHERE:" + where + ":ORDER:dl.event_time ASC",
+                     "GET:LOG:EXPORT:1:0:35", "GET:LOG:EXPORT:1:35:5", "GET:LOG:EXPORT:CLOSE:1"}));
     const QList<QByteArray> lines = contents(page.nextFileName).split('\n');
     QCOMPARE(lines.size(), 1 + 40 + 1); // the header, 40 rows, and the end of the last line
     QCOMPARE(lines.first() + '\n', CsvHeader);
@@ -881,6 +896,7 @@ void TestLogsReportPage::exportFailures_data()
     QTest::addColumn<QString>("failure");
 
     QTest::newRow("missing folder") << "folder";
+    QTest::newRow("export refused") << "export";
     QTest::newRow("a window refused") << "window";
     QTest::newRow("service gone") << "service";
     QTest::newRow("disk full") << "write";
@@ -902,18 +918,31 @@ void TestLogsReportPage::exportFailures()
         old.write("\"earlier export\"\n");
     }
     auto windows = std::make_shared<std::atomic<int>>(0);
+    const auto isWindow = [](const std::string &request) {
+        return request.rfind("GET:LOG:EXPORT:", 0) == 0 &&
+               request.rfind("GET:LOG:EXPORT:OPEN:", 0) != 0 &&
+               request.rfind("GET:LOG:EXPORT:CLOSE:", 0) != 0;
+    };
+    if (failure == QLatin1String("export"))
+        m_service->setHook([](const std::string &request) -> std::optional<TestPeer::Reply> {
+            if (request.rfind("GET:LOG:EXPORT:OPEN:", 0) == 0)
+                return TestPeer::Reply::text("ERROR too many log exports at once");
+            return std::nullopt;
+        });
     if (failure == QLatin1String("window"))
-        m_service->setHook([windows](const std::string &request) -> std::optional<TestPeer::Reply> {
-            if (request.rfind("GET:LOG:FILTER:", 0) == 0 && ++*windows == 3)
-                return TestPeer::Reply::text("EMPTY");
-            return std::nullopt;
-        });
+        m_service->setHook(
+            [windows, isWindow](const std::string &request) -> std::optional<TestPeer::Reply> {
+                if (isWindow(request) && ++*windows == 3)
+                    return TestPeer::Reply::text("EMPTY");
+                return std::nullopt;
+            });
     if (failure == QLatin1String("service"))
-        m_service->setHook([windows](const std::string &request) -> std::optional<TestPeer::Reply> {
-            if (request.rfind("GET:LOG:FILTER:", 0) == 0 && ++*windows >= 2)
-                return TestPeer::Reply::closeAtOnce();
-            return std::nullopt;
-        });
+        m_service->setHook(
+            [windows, isWindow](const std::string &request) -> std::optional<TestPeer::Reply> {
+                if (isWindow(request) && ++*windows >= 2)
+                    return TestPeer::Reply::closeAtOnce();
+                return std::nullopt;
+            });
 
     auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
     LogCapture log;
@@ -1013,13 +1042,7 @@ void TestLogsReportPage::againstTheService()
     QTemporaryDir data;
     QVERIFY(data.isValid());
     const QString db = data.filePath(QStringLiteral("service.db"));
-    const auto servicectl = [&db](const QStringList &args) {
-        QProcess ctl;
-        ctl.start(QStringLiteral(ORV_SERVICECTL_BIN),
-                  QStringList{QStringLiteral("--db"), db, QStringLiteral("--no-push")} + args);
-        ctl.waitForFinished(30000);
-        return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
-    };
+    const auto servicectl = [&db](const QStringList &args) { return ::servicectl(db, args); };
     QCOMPARE(servicectl({"add-device", "vendor-id=0x0781", "product-id=0x5567",
                          "vendor-name=SanDisk", "product-name=Cruzer", "serial=SN-1",
                          "description=Office \"blue\" stick", "user-description=desk, left"}),
@@ -1109,6 +1132,84 @@ void TestLogsReportPage::againstTheService()
     }
     QCOMPARE(servicectl({"request", "GET:LOG:COUNT:*"}), QStringLiteral("0"));
 
+    QCOMPARE(service.stop(), 0);
+}
+
+void TestLogsReportPage::exportWhileTheLogChanges_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("records arrive") << "add";
+    QTest::newRow("the oldest pruned") << "prune";
+    QTest::newRow("log cleared") << "clear";
+}
+
+// Against orv-service: while the export runs, another program adds records (as a device
+// plugged does), which with pruning by age set also removes the oldest ones (with the
+// default order, the last ones the export reaches), or clears the log. The file holds
+// exactly the records of an export taken while nothing changed, in the same order; a clear
+// fails the export and leaves that file as it was.
+void TestLogsReportPage::exportWhileTheLogChanges()
+{
+    QFETCH(QString, change);
+
+    m_service.reset(); // the service's path is orv-service's now
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QString db = data.filePath(QStringLiteral("service.db"));
+    QCOMPARE(servicectl(db, {"add-device", "vendor-name=SanDisk", "serial=SN-1"}),
+             QStringLiteral("1"));
+    // An entry an hour up to now: about 83 days.
+    QCOMPARE(servicectl(db, {"seed-log", "2000", "step=3600"}), QStringLiteral("2000"));
+    if (change == QLatin1String("prune")) {
+        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_type:3:2"}), QStringLiteral("OK"));
+        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_value:3:30"}), QStringLiteral("OK"));
+    }
+
+    Program service(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
+
+    QTemporaryDir dir;
+    ExportingPage page;
+    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
+    {
+        SuccessBox box;
+        auto answer = box.answerWith(QStringLiteral("OK"));
+        QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
+        QVERIFY(answer->ran());
+    }
+    const QByteArray unchanged = contents(page.nextFileName);
+    QCOMPARE(unchanged.count('\n'), 1 + 2000);
+
+    // Once the export has its first rows.
+    bool changed = false;
+    QTimer::singleShot(0, &page, [&] {
+        QVERIFY(page.findChild<QProgressDialog *>());
+        if (change == QLatin1String("clear")) {
+            QCOMPARE(servicectl(db, {"request", "GET:CLEARLOG"}), QStringLiteral("OK"));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(!servicectl(db, {"add-log", "1", "1"}).isEmpty());
+        }
+        changed = true;
+    });
+    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
+    LogCapture log;
+    QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
+    QVERIFY(changed);
+
+    const int now = servicectl(db, {"request", "GET:LOG:COUNT:*"}).toInt();
+    if (change == QLatin1String("clear")) {
+        QCOMPARE(now, 0);
+        QVERIFY2(!answer->ran(), "an export of a cleared log was reported as a success");
+        QVERIFY(log.contains(QStringLiteral("Error!")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
+    } else {
+        QVERIFY(change == QLatin1String("add") ? now == 2003 : now < 1000);
+        QVERIFY2(answer->ran(), "the export failed");
+    }
+    QCOMPARE(contents(page.nextFileName), unchanged);
     QCOMPARE(service.stop(), 0);
 }
 
