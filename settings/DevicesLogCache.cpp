@@ -60,6 +60,7 @@ bool DevicesLogCache::openExport(const QString &where, const QString &order)
     }
     m_exportId = id;
     m_count = count;
+    m_rows.resize(ExportWindowCapacity);
     return true;
 }
 
@@ -71,6 +72,7 @@ void DevicesLogCache::closeExport()
     m_exportId = -1;
     m_count = 0;
     emptyWindow();
+    m_rows.resize(WindowCapacity);
 }
 
 int DevicesLogCache::setWhere(const QString &where)
@@ -128,9 +130,10 @@ bool DevicesLogCache::fetchWindow(int row)
     qint64 start = 0;
     qint64 end = m_count;
     if (isExport()) {
-        // An export reads from top to bottom: each window starts where the last one ended.
+        // An export reads from top to bottom: each window starts where the last one ended,
+        // and is larger than the table's, so a long log takes fewer requests.
         start = std::clamp<qint64>(row, 0, m_count);
-        end = std::min<qint64>(m_count, start + WindowCapacity);
+        end = std::min<qint64>(m_count, start + ExportWindowCapacity);
     } else if (m_count > WindowCapacity) {
         // A log that fits in one window is fetched whole, whichever row is asked for.
         start = qint64(row) - RowsBefore;
@@ -166,7 +169,7 @@ bool DevicesLogCache::fetchWindow(int row)
     int stored = 0;
     LogRecord record;
     for (const QStringView line : QStringView(reply).split(u'\n')) {
-        if (stored == WindowCapacity)
+        if (stored == m_rows.size())
             break;
         if (line.isEmpty() || !LogRecord::fromLine(line, &record))
             continue;

@@ -22,6 +22,8 @@ class DevicesLogCache
 
 public:
     static const int WindowCapacity = 35;
+    // An export's window: the records of one request.
+    static const int ExportWindowCapacity = 500;
     static const int ColumnCount = 10;
 
     DevicesLogCache();

@@ -812,8 +812,8 @@ void TestLogsReportPage::exportRows()
 void TestLogsReportPage::exportFollowsTheTable()
 {
     // The table's time range and sort order, and its current titles.
-    m_service->setNumberedLog(60);
-    m_service->setFilteredCount(40);
+    m_service->setNumberedLog(1200);
+    m_service->setFilteredCount(1100);
     QTemporaryDir dir;
     ExportingPage page;
     page.nextFileName = dir.filePath(QStringLiteral("week.csv"));
@@ -829,14 +829,16 @@ void TestLogsReportPage::exportFollowsTheTable()
     QVERIFY(answer->ran());
 
     // Each window starts where the last one ended.
-    QCOMPARE(
-        m_service->logRequests(),
-        (QStringList{"GET:LOG:EXPORT:OPEN:WHERE:" + where + ":ORDER:dl.event_time ASC",
-                     "GET:LOG:EXPORT:1:0:35", "GET:LOG:EXPORT:1:35:5", "GET:LOG:EXPORT:CLOSE:1"}));
+    QCOMPARE(m_service->logRequests(),
+             (QStringList{"GET:LOG:EXPORT:OPEN:WHERE:" + where + ":ORDER:dl.event_time ASC",
+                          "GET:LOG:EXPORT:1:0:500", "GET:LOG:EXPORT:1:500:500",
+                          "GET:LOG:EXPORT:1:1000:100", "GET:LOG:EXPORT:CLOSE:1"}));
     const QList<QByteArray> lines = contents(page.nextFileName).split('\n');
-    QCOMPARE(lines.size(), 1 + 40 + 1); // the header, 40 rows, and the end of the last line
+    QCOMPARE(lines.size(), 1 + 1100 + 1); // the header, the rows, and the end of the last line
     QCOMPARE(lines.first() + '\n', CsvHeader);
-    QVERIFY(lines.at(40).contains("\"SER39\""));
+    for (const int row : {0, 499, 500, 999, 1000, 1099})
+        QVERIFY2(lines.at(1 + row).contains("\"SER" + QByteArray::number(row) + "\""),
+                 lines.at(1 + row).constData());
     QVERIFY(lines.last().isEmpty());
 }
 
@@ -906,7 +908,7 @@ void TestLogsReportPage::exportFailures()
 {
     QFETCH(QString, failure);
 
-    m_service->setNumberedLog(300);
+    m_service->setNumberedLog(1300); // three windows of an export
     QTemporaryDir dir;
     ExportingPage page;
     page.nextFileName =
