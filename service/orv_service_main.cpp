@@ -151,13 +151,17 @@ int main(int argc, char **argv)
             [&simulation](const std::string &request) { return simulation.handle(request); },
             simOptions);
 
+        // The control socket first: once the service answers, both are there.
+        std::string simError;
+        const bool simListening = simServer.start(&simError);
         if (!server.start(&error)) {
             std::cerr << "orv-service: " << error << "\n";
+            simServer.stop();
             devices.stop();
             return 1;
         }
-        if (!simServer.start(&error))
-            std::cerr << "orv-service: no control socket for simulated devices: " << error
+        if (!simListening)
+            std::cerr << "orv-service: no control socket for simulated devices: " << simError
                       << std::endl;
         std::cerr << "orv-service: listening on " << server.path() << ", database " << db << " ("
                   << entries << " log entries), simulated devices through " << simSocket
