@@ -1,16 +1,13 @@
 #include "LogOrderScan.h"
 
-namespace {
-
-void bindPart(SqliteDatabase::Statement &statement, int index, const LogOrder::KeyPart &part)
+void LogOrderScan::bindPart(SqliteDatabase::Statement &statement, int index,
+                            const LogOrder::KeyPart &part)
 {
     if (const auto *text = std::get_if<std::string>(&part))
         statement.bindText(index, *text);
     else
         statement.bind(index, std::get<int64_t>(part));
 }
-
-} // namespace
 
 LogOrderScan::LogOrderScan(SqliteDatabase &db, const LogOrder &order) : m_db(db), m_order(order)
 {

@@ -31,6 +31,10 @@ public:
     // alone, in column 0: quicker than scan() where every entry is visited.
     void scanIds(int64_t limit, const Visitor &visit);
 
+    // Binds one sort value, text or number, as parameter index.
+    static void bindPart(SqliteDatabase::Statement &statement, int index,
+                         const LogOrder::KeyPart &part);
+
     LogOrder::Key readKey(SqliteDatabase::Statement &row) const;
     int64_t readId(SqliteDatabase::Statement &row) const;
     // The key of the entry with the id, read from the table.

@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void bindPart(SqliteDatabase::Statement &statement, int index, const LogOrder::KeyPart &part)
-{
-    if (const auto *text = std::get_if<std::string>(&part))
-        statement.bindText(index, *text);
-    else
-        statement.bind(index, std::get<int64_t>(part));
-}
-
-} // namespace
-
 LogPositionIndex::LogPositionIndex(SqliteDatabase &db, const LogOrder &order, int64_t spacing,
                                    LogRecentTimes *recent)
     : m_scan(db, order), m_spacing(spacing < 1 ? 1 : spacing), m_recent(recent)
@@ -284,7 +272,7 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
     // Every entry counted below lies in the gap, so each count is a short walk.
     if (gap == 0) {
         auto &count = db.statement(m_countBelow);
-        bindPart(count, 1, value);
+        LogOrderScan::bindPart(count, 1, value);
         count.step();
         const int64_t n = count.int64(0);
         count.reset();
@@ -292,14 +280,14 @@ int64_t LogPositionIndex::lowerBound(const LogOrder::KeyPart &value)
     }
     const Checkpoint &checkpoint = m_checkpoints[gap - 1];
     auto &same = db.statement(m_countSameAfter);
-    bindPart(same, 1, checkpoint.key.front());
+    LogOrderScan::bindPart(same, 1, checkpoint.key.front());
     same.bind(2, std::get<int64_t>(checkpoint.key.back()));
     same.step();
     const int64_t sameAfter = same.int64(0);
     same.reset();
     auto &between = db.statement(m_countBetween);
-    bindPart(between, 1, checkpoint.key.front());
-    bindPart(between, 2, value);
+    LogOrderScan::bindPart(between, 1, checkpoint.key.front());
+    LogOrderScan::bindPart(between, 2, value);
     between.step();
     const int64_t inBetween = between.int64(0);
     between.reset();

@@ -29,6 +29,16 @@ DevicesLogCache::~DevicesLogCache()
     closeExport();
 }
 
+QString DevicesLogCache::filterTexts() const
+{
+    QString texts;
+    if (!m_where.isEmpty())
+        texts += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
+    if (!m_order.isEmpty())
+        texts += QStringLiteral("ORDER:") + m_order;
+    return texts;
+}
+
 void DevicesLogCache::emptyWindow()
 {
     m_windowStart = 0;
@@ -40,11 +50,7 @@ bool DevicesLogCache::openExport(const QString &where, const QString &order)
     closeExport();
     m_where = where;
     m_order = order;
-    QString request = QStringLiteral("GET:LOG:EXPORT:OPEN:");
-    if (!m_where.isEmpty())
-        request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
-    if (!m_order.isEmpty())
-        request += QStringLiteral("ORDER:") + m_order;
+    const QString request = QStringLiteral("GET:LOG:EXPORT:OPEN:") + filterTexts();
     qDebug() << "Send SQL Command to service: " << request;
     // "<export id>:<number of records>"
     const QString reply = sendToService(request);
@@ -154,11 +160,7 @@ bool DevicesLogCache::fetchWindow(int row)
                   QString::number(number);
     } else {
         request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) + QLatin1Char(':') +
-                  QString::number(number) + QLatin1Char(':');
-        if (!m_where.isEmpty())
-            request += QStringLiteral("WHERE:") + m_where + QLatin1Char(':');
-        if (!m_order.isEmpty())
-            request += QStringLiteral("ORDER:") + m_order;
+                  QString::number(number) + QLatin1Char(':') + filterTexts();
     }
     qDebug() << "Send SQL Command to service: " << request;
 

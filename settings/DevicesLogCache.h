@@ -76,6 +76,8 @@ private:
     int recount();
     bool holds(int row) const;
     void emptyWindow();
+    // ["WHERE:" where ":"] ["ORDER:" order], as a window or an export asks them.
+    QString filterTexts() const;
 
     int m_count = 0;
     int m_windowStart = 0;
