@@ -17,8 +17,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // What one connection's read takes from the socket in one turn of the loop, so a client
 // that sends fast cannot keep the others waiting.
 const size_t ReadPerTurn = 1024 * 1024;
@@ -281,7 +279,7 @@ void ServiceServer::acceptClients()
         }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>(id, fd);
-        connection->deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        connection->deadline = deadlineFromNow();
         m_connections.emplace(id, std::move(connection));
     }
 }
@@ -312,13 +310,9 @@ bool ServiceServer::readFrom(Connection &connection)
     if (taken >= ReadPerTurn)
         return true; // more to come; the others get their turn first
 
-    if (connection.tooLarge) {
-        connection.data = "ERROR request too large (more than " +
-                          std::to_string(m_options.maxRequestBytes) + " bytes)";
-        connection.phase = Connection::Writing;
-        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
-        return writeTo(connection);
-    }
+    if (connection.tooLarge)
+        return startReply(connection, "ERROR request too large (more than " +
+                                          std::to_string(m_options.maxRequestBytes) + " bytes)");
     connection.phase = Connection::Handling;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -327,6 +321,20 @@ bool ServiceServer::readFrom(Connection &connection)
     connection.data.clear();
     m_changed.notify_one();
     return true;
+}
+
+bool ServiceServer::startReply(Connection &connection, std::string reply)
+{
+    connection.data = std::move(reply);
+    connection.written = 0;
+    connection.phase = Connection::Writing;
+    connection.deadline = deadlineFromNow();
+    return writeTo(connection);
+}
+
+ServiceServer::Clock::time_point ServiceServer::deadlineFromNow() const
+{
+    return Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
 }
 
 bool ServiceServer::writeTo(Connection &connection)
@@ -356,12 +364,7 @@ void ServiceServer::takeReplies()
         const auto found = m_connections.find(reply.id);
         if (found == m_connections.end())
             continue;
-        Connection &connection = *found->second;
-        connection.data = std::move(reply.reply);
-        connection.written = 0;
-        connection.phase = Connection::Writing;
-        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
-        if (!writeTo(connection))
+        if (!startReply(*found->second, std::move(reply.reply)))
             m_connections.erase(found);
     }
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ public:
     const std::string &path() const { return m_options.path; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection;
     struct Job
     {
@@ -76,7 +78,11 @@ private:
     // False when the connection is finished with (answered, gone or given up on).
     bool readFrom(Connection &connection);
     bool writeTo(Connection &connection);
+    // Sets the connection to writing the reply, against a new deadline, and writes what the
+    // client takes now; false as writeTo.
+    bool startReply(Connection &connection, std::string reply);
     void takeReplies();
+    Clock::time_point deadlineFromNow() const;
     void log(const std::string &line) const;
 
     Handler m_handler;

@@ -606,8 +606,7 @@ void CSmtp::ReceiveLine()
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                               m_replyDeadline - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0 || !WaitForSocket(POLLIN, static_cast<int>(std::min<int64_t>(
-                                                    left, scaledWaitMs()))))
+        if (left <= 0 || !WaitForSocket(POLLIN, static_cast<int>(left)))
             throw ECSmtp(ECSmtp::ServerNotResponding);
         char c = 0;
         const ssize_t n = ::recv(m_socket, &c, 1, 0);

@@ -113,6 +113,14 @@ protected:
         return entry;
     }
 
+    std::vector<LogRecord> randomEntries(int count)
+    {
+        std::vector<LogRecord> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back(randomEntry());
+        return entries;
+    }
+
     // Every order and direction, with and without a time range, at offsets across the log
     // and at both ends. The ranges begin within the reach of the recent times but for the
     // last, which goes back further than the logs page ever does.
@@ -176,10 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Spacing, LogWindows, testing::Values(1, 4, 1024));
 
 TEST_P(LogWindows, FollowEveryKindOfChange)
 {
-    std::vector<LogRecord> batch;
-    for (int i = 0; i < 400; ++i)
-        batch.push_back(randomEntry());
-    store.addLogRecords(batch);
+    store.addLogRecords(randomEntries(400));
     expectWindowsMatchReference();
 
     // One entry at a time, each landing somewhere in every order: the built indexes follow.
@@ -226,16 +231,11 @@ TEST_P(LogWindows, FollowEveryKindOfChange)
 TEST_P(LogWindows, WarmUpFollowsTheLog)
 {
     store.startWarming();
-    std::vector<LogRecord> batch;
-    for (int i = 0; i < 400; ++i)
-        batch.push_back(randomEntry());
-    store.addLogRecords(batch);
+    store.addLogRecords(randomEntries(400));
     ASSERT_TRUE(store.waitUntilWarm(10000));
     expectWindowsMatchReference();
 
-    std::vector<LogRecord> more;
-    for (int i = 0; i < 60; ++i)
-        more.push_back(randomEntry());
+    const std::vector<LogRecord> more = randomEntries(60);
     std::thread writer([&] {
         for (const LogRecord &entry : more)
             store.addLogRecord(entry);
@@ -265,10 +265,7 @@ TEST_P(LogWindows, WarmUpFollowsTheLog)
 // counted from a new horizon, and those reaching before it are still answered.
 TEST_P(LogWindows, TimeRangesFollowTheClock)
 {
-    std::vector<LogRecord> batch;
-    for (int i = 0; i < 300; ++i)
-        batch.push_back(randomEntry());
-    store.addLogRecords(batch);
+    store.addLogRecords(randomEntries(300));
     expectWindowsMatchReference();
 
     // Two months on: the entries so far lie before the horizon; new ones after it.
@@ -290,10 +287,7 @@ TEST_P(LogWindows, TimeRangesFollowTheClock)
 
 TEST_F(ActivityLogTest, AnEventTimeOfAnotherFormStillCounts)
 {
-    std::vector<LogRecord> batch;
-    for (int i = 0; i < 100; ++i)
-        batch.push_back(randomEntry());
-    store.addLogRecords(batch);
+    store.addLogRecords(randomEntries(100));
     // Not a time the service writes, but one a text comparison puts in the ranges.
     LogRecord odd = randomEntry();
     odd.eventTime = "2026-03-04 10:00";
@@ -314,10 +308,7 @@ TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
         for (const auto &[kind, descending] : orders) {
             store.clearLog();
             now = localMoment(2026, 3, 10, 12);
-            std::vector<LogRecord> batch;
-            for (int i = 0; i < 300; ++i)
-                batch.push_back(randomEntry());
-            store.addLogRecords(batch);
+            store.addLogRecords(randomEntries(300));
 
             LogFilter filter;
             if (*since)
@@ -470,9 +461,7 @@ TEST_F(ActivityLogTest, FailedBatchAddsNothing)
 TEST_F(ActivityLogTest, ReadersSeeWholeBatchesOnly)
 {
     const int batchSize = 3000;
-    std::vector<LogRecord> batch;
-    for (int i = 0; i < batchSize; ++i)
-        batch.push_back(randomEntry());
+    const std::vector<LogRecord> batch = randomEntries(batchSize);
 
     std::atomic<bool> done{false};
     std::set<int64_t> seen;
