@@ -323,7 +323,13 @@ uint64_t KernelLink::capacityOf(const std::string &dataString)
     uint64_t capacity = 0;
     while (OSObject *object = filters->getNextObject()) {
         auto *filter = ioCast<com_tarnix_driver_ORVStorageFilter>(object);
-        OSString *line = filter ? filter->getDeviceDataString() : nullptr;
+        if (!filter)
+            continue;
+        // A filter builds its line on first use, under its own lock; a filter that has just
+        // registered may be building it now, and two builds at once lose one string.
+        filter->lockForArbitration();
+        OSString *line = filter->getDeviceDataString();
+        filter->unlockForArbitration();
         if (!line)
             continue;
         // Filters of one device name it alike but for the right, which each took when it
