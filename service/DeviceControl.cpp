@@ -150,6 +150,8 @@ bool DeviceControl::settle(unsigned timeoutMs)
 
 std::string DeviceControl::putRights(const std::string &list)
 {
+    // Every line is read here as the kernel extension reads it: a list it would take only in
+    // part (keeping the lines it reads in force, the filters unaware) never reaches it.
     std::vector<std::string> lines;
     std::string reason;
     if (!RightsList::toKernelLines(list, &lines, &reason))
@@ -158,7 +160,8 @@ std::string DeviceControl::putRights(const std::string &list)
     std::lock_guard<std::mutex> lock(m_rightsMutex);
     const IOReturn result = m_kernel.setRightsList(lines);
     if (result != kIOReturnSuccess) {
-        // The kernel now holds the lines it could read; put the stored list back in force.
+        // Only what no check can see ahead (the kernel short of memory, say) gets here. The
+        // kernel may now hold the items it could make; put the stored list back in force.
         std::vector<std::string> stored;
         std::string ignored;
         if (RightsList::toKernelLines(m_store.rights(), &stored, &ignored))

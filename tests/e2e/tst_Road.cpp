@@ -232,7 +232,8 @@ void TestRoad::theRoad()
     const QString rights = ask(QStringLiteral("GET:RIGHTS:"));
     const QString reply =
         ask(QStringLiteral("PUT:RIGHTS:1\t0\t0\t\t1\t0\t\t1\n1\tzz\t0\t\t1\t0\t\t1\n"));
-    QVERIFY2(reply.startsWith(QLatin1String("ERROR the kernel extension refused the rights list")),
+    QVERIFY2(reply.startsWith(QLatin1String("ERROR rights line 2: the kernel extension cannot read "
+                                            "it as a rule")),
              qPrintable(reply));
     QCOMPARE(ask(QStringLiteral("GET:RIGHTS:")), rights);
     QVERIFY(servicectl({QStringLiteral("media"), again})

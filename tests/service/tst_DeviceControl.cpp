@@ -293,9 +293,9 @@ TEST_P(RefusedLists, ChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Lists, RefusedLists,
     testing::Values(
-        RefusedCase{"kernelRefusesAVendor", "1\tzz\t0\t\t1\t0\t\t1\n",
-                    "ERROR the kernel extension refused the rights list: a line is not a valid "
-                    "rule (0xe00002c2); the rights in force are unchanged"},
+        RefusedCase{"kernelCannotReadAVendor", "1\tzz\t0\t\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"zz\" and the product id \"0\" must be hexadecimal numbers)"},
         RefusedCase{"noRight", "1\t0\t0\t\n", "ERROR rights line 2 has no right field"},
         RefusedCase{"decimalExpected", "1c\t0\t0\t\t1\t0\t\t1\n",
                     "ERROR rights line 2: the device class \"1c\" is not a decimal number"}));
