@@ -140,6 +140,16 @@ protected:
         holder.join();
     }
 
+    // Alerts on, through `server` as the user's mail server, with its login.
+    void alertThrough(SmtpTestServer &server)
+    {
+        ASSERT_TRUE(server.start());
+        server.setCredentials("mailer", "p\xc3\xa4sswort");
+        enableAlerts(true);
+        store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
+        store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
+    }
+
     void enableAlerts(bool on)
     {
         store.setSetting("Notifications/Enabled", {3, on ? "1" : "0"});
@@ -196,13 +206,9 @@ TEST_F(DeviceControlTest, DeniedStickMountsNothingAndIsReportedEverywhere)
 TEST_F(DeviceControlTest, AlertMailReachesTheMailServer)
 {
     SmtpTestServer server;
-    ASSERT_TRUE(server.start());
-    server.setCredentials("mailer", "p\xc3\xa4sswort");
-    enableAlerts(true);
+    ASSERT_NO_FATAL_FAILURE(alertThrough(server));
     store.setSetting("Notifications/To", {10, "admin@example.org; Second <second@example.org>"});
     store.setSetting("Notifications/Bcc", {10, "audit@example.org"});
-    store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
-    store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
     startService(&server);
     ASSERT_EQ(control->putRights(ClassDeny), "OK");
     plugStick();
@@ -623,11 +629,7 @@ TEST_F(DeviceControlTest, EveryPlugIsLoggedAndMailedOnceWhenTheQueueOverflowsWhi
 {
     const int count = 60;
     SmtpTestServer server;
-    ASSERT_TRUE(server.start());
-    server.setCredentials("mailer", "p\xc3\xa4sswort");
-    enableAlerts(true);
-    store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
-    store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
+    ASSERT_NO_FATAL_FAILURE(alertThrough(server));
     // A device on the list, for the holder to hold the database by.
     DeviceRecord listed;
     listed.type = 1;
