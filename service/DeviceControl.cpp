@@ -75,9 +75,10 @@ bool DeviceControl::start(std::string *error)
     }
     m_started = true;
 
-    std::vector<DeviceEvent> attached;
-    if (!m_kernel.enumerate(&attached))
-        log("the kernel extension did not enumerate its devices");
+    // What the kernel holds, and the records of what came and went since we connected:
+    // the devices it held before those records were there before us; the records are
+    // handled once the rights are set, as the listener would handle them.
+    const KernelLink::Events first = m_kernel.firstLook();
 
     // The stored list was accepted when it was stored; a list the kernel no longer takes
     // (written by hand, say) leaves every device denied, which is the safe side.
@@ -91,7 +92,17 @@ bool DeviceControl::start(std::string *error)
     if (result != kIOReturnSuccess)
         log("the kernel extension refused the stored rights list (" + code(result) + ")");
     m_tracker.setKernelLines(lines);
-    m_tracker.start(attached);
+    if (first.attached) {
+        m_tracker.start(*first.attached, first.records);
+    } else {
+        // Records kept coming: an enumeration taken after them. Their records then find the
+        // devices there already, and the listener's first alignment puts the counts right.
+        std::vector<DeviceEvent> attached;
+        if (!m_kernel.enumerate(&attached))
+            log("the kernel extension did not enumerate its devices");
+        m_tracker.start(attached);
+    }
+    take(first);
     m_kernel.startListening([this](const KernelLink::Events &events) { take(events); });
     return true;
 }
@@ -150,6 +161,8 @@ bool DeviceControl::settle(unsigned timeoutMs)
 
 std::string DeviceControl::putRights(const std::string &list)
 {
+    // Every line is read here as the kernel extension reads it: a list it would take only in
+    // part (keeping the lines it reads in force, the filters unaware) never reaches it.
     std::vector<std::string> lines;
     std::string reason;
     if (!RightsList::toKernelLines(list, &lines, &reason))
@@ -158,7 +171,8 @@ std::string DeviceControl::putRights(const std::string &list)
     std::lock_guard<std::mutex> lock(m_rightsMutex);
     const IOReturn result = m_kernel.setRightsList(lines);
     if (result != kIOReturnSuccess) {
-        // The kernel now holds the lines it could read; put the stored list back in force.
+        // Only what no check can see ahead (the kernel short of memory, say) gets here. The
+        // kernel may now hold the items it could make; put the stored list back in force.
         std::vector<std::string> stored;
         std::string ignored;
         if (RightsList::toKernelLines(m_store.rights(), &stored, &ignored))

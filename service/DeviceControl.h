@@ -40,9 +40,11 @@ public:
     void stop();
 
     // "PUT:RIGHTS:": converts the list, sets it as "rights-list" and stores it when the
-    // kernel took every line; the reply is "OK" or "ERROR " and the reason. A refused list is
-    // not stored, and the kernel goes back to the stored one, so attached devices keep their
-    // rights.
+    // kernel took every line; the reply is "OK" or "ERROR " and the reason. A line that does
+    // not convert, or that the kernel extension's rights item does not read, refuses the
+    // list before anything reaches the kernel: the rights in force never change for it.
+    // Should the kernel still refuse a list, it is not stored, and the kernel goes back to
+    // the stored one, so attached devices keep their rights.
     std::string putRights(const std::string &list);
 
     // Waits until the kernel has settled and every event it queued has been handled, with

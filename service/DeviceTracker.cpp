@@ -78,23 +78,44 @@ DeviceRecord DeviceTracker::attachedDevice(const DeviceEvent &event) const
     return seen;
 }
 
-void DeviceTracker::start(const std::vector<DeviceEvent> &attached)
+std::map<DeviceTracker::Key, DeviceTracker::Held>
+DeviceTracker::heldBefore(const std::vector<DeviceEvent> &attached,
+                          const std::vector<DeviceEvent> &pending)
+{
+    std::map<Key, Held> held;
+    for (const DeviceEvent &device : attached) {
+        Held &h = held[keyOf(device)];
+        ++h.media;
+        h.device = &device;
+    }
+    for (const DeviceEvent &event : pending) {
+        Held &h = held[keyOf(event)];
+        if (event.kind == DeviceEvent::Attached)
+            --h.media;
+        else if (event.kind == DeviceEvent::Detached)
+            ++h.media;
+        if (!h.device)
+            h.device = &event;
+    }
+    return held;
+}
+
+void DeviceTracker::start(const std::vector<DeviceEvent> &attached,
+                          const std::vector<DeviceEvent> &pending)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_media.clear();
-    for (const DeviceEvent &device : attached) {
-        Presence &presence = m_media[keyOf(device)];
-        ++presence.media;
-        presence.device = device;
-    }
+    for (const auto &[key, h] : heldBefore(attached, pending))
+        if (h.media > 0)
+            m_media[key] = Presence{h.media, *h.device};
     m_store.setDevicesConnected([this](const DeviceRecord &device) {
         return m_media.count(Key(static_cast<uint32_t>(device.type),
                                  static_cast<uint32_t>(device.vendorId),
                                  static_cast<uint32_t>(device.productId), device.serialNumber)) > 0;
     });
     // A device attached before we listened is in the list all the same.
-    for (const DeviceEvent &device : attached)
-        m_store.noteDevice(attachedDevice(device), 0, m_userName);
+    for (const auto &[key, presence] : m_media)
+        m_store.noteDevice(attachedDevice(presence.device), 0, m_userName);
 }
 
 void DeviceTracker::handle(const DeviceEvent &event)
@@ -129,41 +150,26 @@ void DeviceTracker::handle(const DeviceEvent &event)
     const std::time_t now = m_clock();
     lock.unlock();
 
+    tell(device, now);
+}
+
+void DeviceTracker::tell(const DeviceRecord &device, std::time_t when)
+{
     m_push(changedMessage(device));
     if (device.connected && !device.isAuthorized() && m_mailer)
-        m_mailer->unauthorizedDeviceConnected(device, m_store.localTime(now), m_userName);
+        m_mailer->unauthorizedDeviceConnected(device, m_store.localTime(when), m_userName);
 }
 
 int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
                           const std::vector<DeviceEvent> &pending)
 {
-    struct Held
-    {
-        int media = 0;
-        const DeviceEvent *device = nullptr;
-        bool inKernel = false; // the enumeration names it
-    };
-    std::map<Key, Held> held;
-    for (const DeviceEvent &device : attached) {
-        Held &h = held[keyOf(device)];
-        ++h.media;
-        h.device = &device;
-        h.inKernel = true;
-    }
     // What the kernel held before the pending records.
-    for (const DeviceEvent &event : pending) {
-        Held &h = held[keyOf(event)];
-        if (event.kind == DeviceEvent::Attached)
-            --h.media;
-        else if (event.kind == DeviceEvent::Detached)
-            ++h.media;
-        if (!h.device)
-            h.device = &event;
-    }
+    std::map<Key, Held> held = heldBefore(attached, pending);
 
     std::unique_lock<std::mutex> lock(m_mutex);
     for (const auto &[key, presence] : m_media)
         held.try_emplace(key);
+    // What the records would have told, told now: the alignment is the nearest moment we know.
     std::vector<DeviceRecord> changed;
     int corrected = 0;
     for (const auto &[key, h] : held) {
@@ -177,23 +183,26 @@ int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
         ++corrected;
         if (media == 0) {
             // Gone without a detach we saw: a medium left to the system, or a dropped record.
-            changed.push_back(
-                m_store.noteDevice(seenDevice(found->second.device, false), 0, m_userName));
+            changed.push_back(m_store.noteDevice(seenDevice(found->second.device, false),
+                                                 LogDisconnected, m_userName));
             m_media.erase(found);
         } else if (counted == 0) {
-            // There without an attach we saw: its record was dropped. A device that is gone
-            // again by the pending records is left to their detach.
-            if (h.inKernel)
-                changed.push_back(m_store.noteDevice(attachedDevice(*h.device), 0, m_userName));
+            // There without an attach we saw: its record was dropped. It connected, also when
+            // the pending records take it away again (their detach disconnects it); a record
+            // of this attach that came after all would only count another medium.
+            DeviceRecord seen = attachedDevice(*h.device);
+            seen.lastConnected = utcNow();
+            changed.push_back(m_store.noteDevice(seen, LogConnected, m_userName));
             m_media[key] = Presence{media, *h.device};
         } else {
             found->second.media = media;
         }
     }
+    const std::time_t now = m_clock();
     lock.unlock();
 
     for (const DeviceRecord &device : changed)
-        m_push(changedMessage(device));
+        tell(device, now);
     return corrected;
 }
 

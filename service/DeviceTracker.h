@@ -25,7 +25,10 @@ class ServiceStore;
 //
 // The counts are lined up with the extension's enumeration whenever one is taken in step
 // with the records: a medium left to the system reports no detach, and a full queue drops
-// records. What the records did not tell is corrected in the list and pushed, never logged.
+// records. What the records did not tell is told as they would have told it, at the moment
+// of the alignment: a device found there that we never saw connect gets its "Connected" entry,
+// push and alert mail, one found gone its "Disconnected" entry and push. A record that comes
+// after the alignment that told its change only counts media, so nothing is told twice.
 class DeviceTracker
 {
 public:
@@ -36,14 +39,18 @@ public:
 
     DeviceTracker(ServiceStore &store, Push push, Capacity capacity, AlertMailer *mailer);
 
-    // The devices attached when the service starts: they count as connected, every other
-    // device of the list as not connected. No entries and no pushes.
-    void start(const std::vector<DeviceEvent> &attached);
+    // The service starts: the extension holds `attached` once the records `pending` (not
+    // handled yet, to be handled next) have happened. The devices it held before them count
+    // as connected, every other device of the list as not connected. No entries and no
+    // pushes.
+    void start(const std::vector<DeviceEvent> &attached,
+               const std::vector<DeviceEvent> &pending = {});
     // One event from the queue.
     void handle(const DeviceEvent &event);
     // The extension holds `attached` once the records `pending` (not handled yet) have
     // happened: the counts are set to what it held before them. With no pending records, to
-    // what it holds. The number of devices whose count changed.
+    // what it holds. A device that connects or disconnects by this is logged, pushed and
+    // mailed about as by its record. The number of devices whose count changed.
     int lineUp(const std::vector<DeviceEvent> &attached, const std::vector<DeviceEvent> &pending);
     // A new rights list is in force: every listed device takes the right the lines give it.
     // The number of devices whose right changed.
@@ -67,7 +74,20 @@ private:
         DeviceEvent device;
     };
 
+    // A device the extension held at some moment: how many media, and how it named it.
+    struct Held
+    {
+        int media = 0;
+        const DeviceEvent *device = nullptr;
+    };
+
     static Key keyOf(const DeviceEvent &event);
+    // What the extension held before the pending records, by the enumeration taken after
+    // them; a count below 0 when a record of the device was dropped after those pending.
+    static std::map<Key, Held> heldBefore(const std::vector<DeviceEvent> &attached,
+                                          const std::vector<DeviceEvent> &pending);
+    // Tells the applications of a change, and mails when a device connected unauthorized.
+    void tell(const DeviceRecord &device, std::time_t when);
     DeviceRecord seenDevice(const DeviceEvent &event, bool connected) const;
     // An attached medium's device, with the right of the list in force (the line's own right
     // is the one its filter started with) and its capacity.

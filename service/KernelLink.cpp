@@ -230,12 +230,11 @@ bool KernelLink::takeRecords(std::vector<DeviceEvent> *records)
     return false;
 }
 
-bool KernelLink::look(bool enumerate)
+bool KernelLink::gather(bool enumerate, Events *events)
 {
-    Events events;
-    bool stopped = takeRecords(&events.records);
+    bool stopped = takeRecords(&events->records);
     if (!stopped &&
-        (enumerate || !events.records.empty() || m_inStepPending || m_kernelHoldsDevices)) {
+        (enumerate || !events->records.empty() || m_inStepPending || m_kernelHoldsDevices)) {
         m_inStepPending = true;
         for (int attempt = 0; attempt < InStepAttempts && !stopped; ++attempt) {
             std::vector<DeviceEvent> attached;
@@ -246,17 +245,36 @@ bool KernelLink::look(bool enumerate)
             if (!m_reader->isDataAvailable()) {
                 m_inStepPending = false;
                 m_kernelHoldsDevices = !attached.empty();
-                events.attached = std::move(attached);
+                events->attached = std::move(attached);
                 break;
             }
-            stopped = takeRecords(&events.records);
+            stopped = takeRecords(&events->records);
         }
     }
+    return stopped;
+}
+
+bool KernelLink::look(bool enumerate)
+{
+    Events events;
+    const bool stopped = gather(enumerate, &events);
     if (!events.records.empty() || events.attached)
         m_handler(events);
     if (stopped)
         m_listening = false;
     return !stopped;
+}
+
+KernelLink::Events KernelLink::firstLook()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Events events;
+    if (!m_reader)
+        return events;
+    // Before anybody listens the records can only be kept here; a stop record is not
+    // expected yet, and the listener's own stop does not depend on it.
+    gather(true, &events);
+    return events;
 }
 
 void KernelLink::stopListening()
@@ -323,7 +341,13 @@ uint64_t KernelLink::capacityOf(const std::string &dataString)
     uint64_t capacity = 0;
     while (OSObject *object = filters->getNextObject()) {
         auto *filter = ioCast<com_tarnix_driver_ORVStorageFilter>(object);
-        OSString *line = filter ? filter->getDeviceDataString() : nullptr;
+        if (!filter)
+            continue;
+        // A filter builds its line on first use, under its own lock; a filter that has just
+        // registered may be building it now, and two builds at once lose one string.
+        filter->lockForArbitration();
+        OSString *line = filter->getDeviceDataString();
+        filter->unlockForArbitration();
         if (!line)
             continue;
         // Filters of one device name it alike but for the right, which each took when it

@@ -87,6 +87,10 @@ public:
     // Looks now, on the calling thread, until the enumeration is in step with every record
     // queued so far, and has the handler take them; false on timeout.
     bool waitUntilHandled(unsigned timeoutMs);
+    // Before listening: takes the records queued since the user client opened and the
+    // enumeration, in step with them when it can be, as one look of the listener would.
+    // `attached` is none when records kept coming or the kernel refused the enumeration.
+    Events firstLook();
 
     // Closes the user client and lets go of the rights service.
     void disconnect();
@@ -100,6 +104,8 @@ private:
     // One look, under m_mutex: takes the queued records and, when asked to or when there is
     // reason to, the enumeration; hands on what it found. False once the stop record came.
     bool look(bool enumerate);
+    // What one look finds, under m_mutex; true when the stop record came.
+    bool gather(bool enumerate, Events *events);
     // Takes the queued records into `records`; true when the stop record came (records
     // behind it stay queued).
     bool takeRecords(std::vector<DeviceEvent> *records);

@@ -2,6 +2,8 @@
 
 #include "TextFields.h"
 
+#include <DeviceRightItem.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -50,12 +52,26 @@ char fold(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Whether the kernel extension takes the line as a rule: it is read by the extension's own
+// rights item, exactly as "rights-list" reads each of its strings, so the service and the
+// extension cannot disagree on it. An item that cannot even be made takes nothing.
+bool kernelReads(const std::string &line)
+{
+    auto *item = new com_tarnix_driver_DeviceRightItem;
+    if (!item)
+        return false;
+    const bool read = item->init(line.c_str());
+    item->release();
+    return read;
+}
+
 } // namespace
 
 bool RightsList::toKernelLines(const std::string &list, std::vector<std::string> *lines,
                                std::string *error)
 {
     lines->clear();
+    std::vector<std::string> converted;
     const std::vector<std::string> texts = split(list, '\n');
     for (size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
@@ -86,8 +102,17 @@ bool RightsList::toKernelLines(const std::string &list, std::vector<std::string>
         std::string line = fields[0];
         for (size_t f = 1; f < fields.size(); ++f)
             line += '\t' + fields[f];
-        lines->push_back(std::move(line));
+        // The kernel would keep the lines it reads and drop this one: a list in force for a
+        // moment that nobody asked for. Refused here, nothing reaches the kernel.
+        if (!kernelReads(line)) {
+            *error = number + ": the kernel extension cannot read it as a rule (the vendor id \"" +
+                     fields[1] + "\" and the product id \"" + fields[2] +
+                     "\" must be hexadecimal numbers)";
+            return false;
+        }
+        converted.push_back(std::move(line));
     }
+    *lines = std::move(converted);
     return true;
 }
 

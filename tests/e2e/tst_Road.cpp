@@ -232,7 +232,8 @@ void TestRoad::theRoad()
     const QString rights = ask(QStringLiteral("GET:RIGHTS:"));
     const QString reply =
         ask(QStringLiteral("PUT:RIGHTS:1\t0\t0\t\t1\t0\t\t1\n1\tzz\t0\t\t1\t0\t\t1\n"));
-    QVERIFY2(reply.startsWith(QLatin1String("ERROR the kernel extension refused the rights list")),
+    QVERIFY2(reply.startsWith(QLatin1String("ERROR rights line 2: the kernel extension cannot read "
+                                            "it as a rule")),
              qPrintable(reply));
     QCOMPARE(ask(QStringLiteral("GET:RIGHTS:")), rights);
     QVERIFY(servicectl({QStringLiteral("media"), again})
@@ -251,7 +252,7 @@ void TestRoad::aDeniedDiscIsWarnedOfAfterAnAllowedOne()
     const QString denied = QStringLiteral("Message received:  \"kvt_device_changed:1:0\"");
 
     // Discs may be read: the pressed disc is used without a filter, then taken out, which
-    // the kernel extension reports no detach for.
+    // the kernel extension reports no detach for: the service finds it gone and logs it.
     QCOMPARE(
         ask(QStringLiteral("PUT:RIGHTS:") + ClassRules + QStringLiteral("10\t0\t0\t\t1\t0\t\t1\n")),
         QStringLiteral("OK"));
@@ -260,7 +261,8 @@ void TestRoad::aDeniedDiscIsWarnedOfAfterAnAllowedOne()
     QVERIFY(servicectl({QStringLiteral("volumes"), allowed}).contains(QLatin1String("DISC")));
     QCOMPARE(servicectl({QStringLiteral("unplug"), allowed}),
              QStringLiteral("unplugged ") + allowed);
-    QCOMPARE(logEntries().first(), QStringLiteral("1 ROAD DISC"));
+    QCOMPARE(logEntries().mid(0, 2),
+             (QStringList{QStringLiteral("2 ROAD DISC"), QStringLiteral("1 ROAD DISC")}));
 
     // Discs are denied now: the same disc is withdrawn, and logged, pushed and warned of.
     const int warnings = m_notifier->output().count(warning);
@@ -270,9 +272,9 @@ void TestRoad::aDeniedDiscIsWarnedOfAfterAnAllowedOne()
     QVERIFY2(again.startsWith(QLatin1String("optical-")), qPrintable(again));
     QCOMPARE(servicectl({QStringLiteral("volumes"), again}),
              QStringLiteral("(no volume is mounted)"));
-    QCOMPARE(logEntries().mid(0, 3),
+    QCOMPARE(logEntries().mid(0, 4),
              (QStringList{QStringLiteral("2 ROAD DISC"), QStringLiteral("1 ROAD DISC"),
-                          QStringLiteral("1 ROAD DISC")}));
+                          QStringLiteral("2 ROAD DISC"), QStringLiteral("1 ROAD DISC")}));
     QTRY_VERIFY2_WITH_TIMEOUT(m_notifier->output().count(warning) == warnings + 1,
                               qPrintable(m_notifier->output()), 30000);
     QVERIFY2(m_notifier->output().count(denied) == pushes + 1, qPrintable(m_notifier->output()));

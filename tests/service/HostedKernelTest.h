@@ -45,6 +45,17 @@ protected:
         sim = std::make_unique<SimControl>([this] { return control->settle(); });
     }
 
+    // Starts the service's side with nobody listening for its pushes (they go nowhere) and
+    // its output dropped.
+    void startQuietService()
+    {
+        DeviceControl::Options options;
+        options.settingsConsolePath = dir.file("console");
+        options.notifierPath = dir.file("notifier");
+        options.log = [](const std::string &) {};
+        startService(options);
+    }
+
     ServiceTestUtil::TempDir dir;
     ServiceStore store{dir.file("service.db")};
     std::unique_ptr<DeviceControl> control;

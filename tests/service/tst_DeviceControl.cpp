@@ -10,9 +10,12 @@
 #include "SqliteDatabase.h"
 #include "TestPeer.h"
 
+#include <SimHardware.h>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -84,6 +87,25 @@ protected:
         return events;
     }
 
+    // The log's event types of each device by serial number, oldest first.
+    std::map<std::string, std::vector<int64_t>> logBySerial()
+    {
+        LogFilter oldestFirst;
+        oldestFirst.descending = false;
+        std::map<std::string, std::vector<int64_t>> events;
+        for (const LogRecord &record : store.logWindow(oldestFirst, 0, 10000))
+            events[record.serialNumber].push_back(record.eventType);
+        return events;
+    }
+
+    bool toldInLine()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find_if(logLines.begin(), logLines.end(), [](const std::string &line) {
+                   return contains(line, "brought back in line with the kernel");
+               }) != logLines.end();
+    }
+
     // What both applications were told, once each has it all.
     std::vector<std::string> pushes(size_t count)
     {
@@ -116,6 +138,16 @@ protected:
         EXPECT_TRUE(iokitsim::waitIdle());
         released.set_value();
         holder.join();
+    }
+
+    // Alerts on, through `server` as the user's mail server, with its login.
+    void alertThrough(SmtpTestServer &server)
+    {
+        ASSERT_TRUE(server.start());
+        server.setCredentials("mailer", "p\xc3\xa4sswort");
+        enableAlerts(true);
+        store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
+        store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
     }
 
     void enableAlerts(bool on)
@@ -174,13 +206,9 @@ TEST_F(DeviceControlTest, DeniedStickMountsNothingAndIsReportedEverywhere)
 TEST_F(DeviceControlTest, AlertMailReachesTheMailServer)
 {
     SmtpTestServer server;
-    ASSERT_TRUE(server.start());
-    server.setCredentials("mailer", "p\xc3\xa4sswort");
-    enableAlerts(true);
+    ASSERT_NO_FATAL_FAILURE(alertThrough(server));
     store.setSetting("Notifications/To", {10, "admin@example.org; Second <second@example.org>"});
     store.setSetting("Notifications/Bcc", {10, "audit@example.org"});
-    store.setSetting("Notifications/SmtpServer", {10, "127.0.0.1"});
-    store.setSetting("Notifications/SmtpUsername", {10, "mailer"});
     startService(&server);
     ASSERT_EQ(control->putRights(ClassDeny), "OK");
     plugStick();
@@ -293,9 +321,9 @@ TEST_P(RefusedLists, ChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Lists, RefusedLists,
     testing::Values(
-        RefusedCase{"kernelRefusesAVendor", "1\tzz\t0\t\t1\t0\t\t1\n",
-                    "ERROR the kernel extension refused the rights list: a line is not a valid "
-                    "rule (0xe00002c2); the rights in force are unchanged"},
+        RefusedCase{"kernelCannotReadAVendor", "1\tzz\t0\t\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"zz\" and the product id \"0\" must be hexadecimal numbers)"},
         RefusedCase{"noRight", "1\t0\t0\t\n", "ERROR rights line 2 has no right field"},
         RefusedCase{"decimalExpected", "1c\t0\t0\t\t1\t0\t\t1\n",
                     "ERROR rights line 2: the device class \"1c\" is not a decimal number"}));
@@ -481,7 +509,7 @@ TEST_F(DeviceControlTest, DeniedDiscIsReportedAfterAnAllowedOneLeftWithoutADetac
     EXPECT_TRUE(devices()[0].connected);
 
     // The kernel reports no detach for it; once its enumeration no longer holds the disc, the
-    // list does not either.
+    // list does not either, and the log says it went.
     run({"unplug", allowed});
     std::vector<DeviceEvent> attached;
     ASSERT_TRUE(control->kernel().enumerate(&attached));
@@ -494,8 +522,8 @@ TEST_F(DeviceControlTest, DeniedDiscIsReportedAfterAnAllowedOneLeftWithoutADetac
     ASSERT_EQ(devices().size(), 1u);
     EXPECT_FALSE(devices()[0].connected);
     EXPECT_EQ(devices()[0].right, 0);
-    // Connected (allowed), then connected (denied) and withdrawn.
-    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 1, 2}));
+    // Connected (allowed) and found gone, then connected (denied) and withdrawn.
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 2, 1, 2}));
     EXPECT_EQ(pushes(4),
               (std::vector<std::string>{"kvt_device_changed:1:1", "kvt_device_changed:0:1",
                                         "kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
@@ -545,17 +573,123 @@ TEST_F(DeviceControlTest, ListFollowsTheKernelWhenItsEventQueueOverflows)
     ASSERT_TRUE(control->kernel().enumerate(&attached));
     EXPECT_TRUE(attached.empty());
 
-    // Nothing was made up: one connection each, and no more disconnections than devices.
-    const std::vector<int64_t> events = logEvents();
-    EXPECT_EQ(std::count(events.begin(), events.end(), 1), count);
-    EXPECT_LE(std::count(events.begin(), events.end(), 2), count);
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_NE(std::find_if(logLines.begin(), logLines.end(),
-                           [](const std::string &line) {
-                               return contains(line, "brought back in line with the kernel");
-                           }),
-              logLines.end())
-        << testing::PrintToString(logLines);
+    // Nothing was made up and nothing lost: each device connected and disconnected once.
+    const std::map<std::string, std::vector<int64_t>> events = logBySerial();
+    EXPECT_EQ(events.size(), static_cast<size_t>(count));
+    for (const auto &[serial, types] : events)
+        EXPECT_EQ(types, (std::vector<int64_t>{1, 2})) << serial;
+    EXPECT_TRUE(toldInLine());
+}
+
+// Sticks with long names, so that a few fill the kernel's event queue.
+iokitsim::SimDevicePtr plugNamedStick(const std::string &serial)
+{
+    iokitsim::UsbStickSpec spec;
+    spec.usb.serial = serial;
+    spec.usb.vendorName = "V" + std::string(62, 'N');
+    spec.usb.productName = std::string(63, 'N');
+    spec.disk.size = 1024 * 1024;
+    return iokitsim::plugUsbStick(spec);
+}
+
+std::string numbered(const char *prefix, int i)
+{
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "%s-%03d", prefix, i);
+    return serial;
+}
+
+TEST_F(DeviceControlTest, TwoHundredSticksAtOnceAreEachLoggedInAndOut)
+{
+    const int count = 200;
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    std::vector<iokitsim::SimDevicePtr> sticks;
+    for (int i = 0; i < count; ++i)
+        sticks.push_back(plugNamedStick(numbered("MANY", i)));
+    ASSERT_TRUE(control->settle());
+    for (const DeviceRecord &device : store.devices())
+        EXPECT_TRUE(device.connected) << device.serialNumber;
+
+    // All taken out at once: the queue cannot hold their records.
+    for (const iokitsim::SimDevicePtr &stick : sticks)
+        stick->unplug(false);
+    ASSERT_TRUE(iokitsim::waitIdle());
+    ASSERT_TRUE(control->settle());
+    for (const DeviceRecord &device : store.devices())
+        EXPECT_FALSE(device.connected) << device.serialNumber;
+    const std::map<std::string, std::vector<int64_t>> events = logBySerial();
+    EXPECT_EQ(events.size(), static_cast<size_t>(count));
+    for (const auto &[serial, types] : events)
+        EXPECT_EQ(types, (std::vector<int64_t>{1, 2})) << serial;
+    EXPECT_TRUE(toldInLine());
+}
+
+TEST_F(DeviceControlTest, EveryPlugIsLoggedAndMailedOnceWhenTheQueueOverflowsWhileBusy)
+{
+    const int count = 60;
+    SmtpTestServer server;
+    ASSERT_NO_FATAL_FAILURE(alertThrough(server));
+    // A device on the list, for the holder to hold the database by.
+    DeviceRecord listed;
+    listed.type = 1;
+    listed.serialNumber = "ON-THE-LIST";
+    store.addDevice(listed);
+    startService(&server);
+    // Even sticks are allowed by a rule of their own, odd ones denied by the class rule.
+    std::string list = ClassDeny;
+    for (int i = 0; i < count; i += 2)
+        list += "1\t1d50\t6a2b\t" + numbered("BUSY", i) + "\t1\t0\t\t1\n";
+    ASSERT_EQ(control->putRights(list), "OK");
+
+    // In and out while the service is held up in its database each time.
+    std::vector<iokitsim::SimDevicePtr> sticks;
+    whileHeldUp([&] {
+        for (int i = 0; i < count; ++i)
+            sticks.push_back(plugNamedStick(numbered("BUSY", i)));
+    });
+    ASSERT_TRUE(control->settle());
+    for (const DeviceRecord &device : store.devices()) {
+        if (device.serialNumber == listed.serialNumber)
+            continue;
+        EXPECT_TRUE(device.connected) << device.serialNumber;
+        EXPECT_EQ(device.right, (device.serialNumber.back() - '0') % 2 == 0 ? 1 : 0)
+            << device.serialNumber;
+    }
+    EXPECT_TRUE(toldInLine());
+    whileHeldUp([&] {
+        for (const iokitsim::SimDevicePtr &stick : sticks)
+            stick->unplug();
+    });
+    ASSERT_TRUE(control->settle());
+
+    // Each stick connected once, with the right in force, and disconnected once.
+    LogFilter oldestFirst;
+    oldestFirst.descending = false;
+    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> events;
+    for (const LogRecord &record : store.logWindow(oldestFirst, 0, 10000))
+        events[record.serialNumber].emplace_back(record.eventType, record.deviceRight);
+    EXPECT_EQ(events.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int64_t right = i % 2 == 0 ? 1 : 0;
+        EXPECT_EQ(events[numbered("BUSY", i)],
+                  (std::vector<std::pair<int64_t, int64_t>>{{1, right}, {2, right}}))
+            << numbered("BUSY", i);
+    }
+
+    // One alert mail for each denied stick, through the mail server.
+    ASSERT_TRUE(control->mailer().waitUntilSent(60000));
+    std::map<std::string, int> mailed;
+    for (const SmtpTestServer::Message &message : server.messages()) {
+        const std::string body = message.body();
+        const size_t at = body.find("Serial number: ");
+        ASSERT_NE(at, std::string::npos) << body;
+        ++mailed[body.substr(at + 15, body.find("\r\n", at) - at - 15)];
+    }
+    std::map<std::string, int> denied;
+    for (int i = 1; i < count; i += 2)
+        denied[numbered("BUSY", i)] = 1;
+    EXPECT_EQ(mailed, denied);
 }
 
 TEST_F(DeviceControlTest, StartFindsAttachedDevicesAndTheStopRecordEndsTheListener)

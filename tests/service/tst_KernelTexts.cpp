@@ -1,6 +1,7 @@
 // The texts the service and the kernel extension exchange: the applications' rights lines
-// turned into the kernel's, a rule's meaning for a device (the service's reading must be the
-// kernel's own), and the device lines of events and enumerations.
+// turned into the kernel's (only lines the kernel reads), a rule's meaning for a device (the
+// service's reading must be the kernel's own), and the device lines of events and
+// enumerations.
 #include "DeviceEvent.h"
 #include "DeviceRightItem.h"
 #include "RightsList.h"
@@ -68,7 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"nulInALine",
                        std::string("1\t0\t0\tA\0B\t1", 12),
                        false,
-                       {"rights line 1 holds a NUL"}}));
+                       {"rights line 1 holds a NUL"}},
+        // The ids go through as they are: only what the kernel extension reads is taken, and
+        // a list with a line it cannot read is refused as a whole.
+        ConversionCase{"idsTheKernelReads",
+                       "1\t0x1D50\t 6a2b\t\t1\n1\t+781\t5567\t\t0",
+                       true,
+                       {"1\t0x1D50\t 6a2b\t\t1", "1\t+781\t5567\t\t0"}},
+        ConversionCase{"vendorTheKernelCannotRead",
+                       "1\t0\t0\t\t1\n1\tzz\t0\t\t1\t0\t\t1",
+                       false,
+                       {"rights line 2: the kernel extension cannot read it as a rule (the "
+                        "vendor id \"zz\" and the product id \"0\""}},
+        ConversionCase{"productTheKernelCannotRead",
+                       "1\t1d50\t6a2b x\t\t1",
+                       false,
+                       {"rights line 1: the kernel extension cannot read it"}},
+        // It skips white space, the TAB of an empty field too.
+        ConversionCase{"emptyProduct",
+                       "1\t1d50\t\t\t1",
+                       false,
+                       {"rights line 1: the kernel extension cannot read it"}}));
 
 // Rules and devices on which the service's reading and the kernel's items must agree.
 const char *const Rules[] = {

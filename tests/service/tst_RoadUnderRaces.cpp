@@ -82,12 +82,7 @@ protected:
     void SetUp() override
     {
         HostedKernelTest::SetUp();
-        DeviceControl::Options options;
-        // Nobody listens there: the pushes go nowhere.
-        options.settingsConsolePath = dir.file("console");
-        options.notifierPath = dir.file("notifier");
-        options.log = [](const std::string &) {};
-        startService(options);
+        startQuietService();
     }
 
     void putRights(int64_t right) { EXPECT_EQ(control->putRights(listFor(right)), "OK"); }
