@@ -156,6 +156,10 @@ Service &service(Kind kind)
 class IdleClients
 {
 public:
+    IdleClients() = default;
+    IdleClients(const IdleClients &) = delete;
+    IdleClients &operator=(const IdleClients &) = delete;
+
     void topUp(const std::string &path, size_t count)
     {
         const sockaddr_un address = addressOf(path);
@@ -242,68 +246,100 @@ double percentile(std::vector<float> values, double p)
     return values[at];
 }
 
-void report(benchmark::State &state, const Round &round)
+struct Side
 {
-    state.SetIterationTime(round.seconds);
-    state.counters["req/s"] = round.answered / round.seconds;
-    state.counters["p50_ms"] = percentile(round.latencyMs, 0.50);
-    state.counters["p99_ms"] = percentile(round.latencyMs, 0.99);
-    state.counters["failed"] = static_cast<double>(round.failed);
-}
-
-void BM_Requests(benchmark::State &state, Kind kind, int clients)
-{
-    Service &target = service(kind);
-    for (auto _ : state)
-        report(state, runClients(target.path, clients, 10000, 10.0));
-}
-
-// 2,000 idle connections are opened (as far as the listen queue takes them) before each
-// round.
-void BM_RequestsBesideIdleClients(benchmark::State &state, Kind kind, int clients)
-{
-    Service &target = service(kind);
+    explicit Side(Kind kind) : kind(kind) {}
+    const Kind kind;
+    Round total;
     IdleClients idle;
-    for (auto _ : state) {
-        idle.topUp(target.path, 2000);
-        report(state, runClients(target.path, clients, 500, 3.0));
-        state.counters["idle"] = static_cast<double>(idle.size());
-    }
+};
+
+std::vector<Kind> kinds()
+{
+#ifdef ORV_BASELINE_SERVER
+    return {Baseline, Today};
+#else
+    return {Today};
+#endif
 }
 
-void registerCases()
+const char *nameOf(Kind kind)
 {
-    std::vector<std::pair<Kind, const char *>> kinds;
-#ifdef ORV_BASELINE_SERVER
-    kinds.push_back({Baseline, "c21ac8f"});
-#else
-    std::cerr << "bench_server: c21ac8f's server was not available at configure time; "
-                 "today's runs alone\n";
-#endif
-    kinds.push_back({Today, "today"});
-    for (const int clients : {1, 8, 64})
-        for (const auto &kind : kinds)
-            benchmark::RegisterBenchmark(
-                (std::string("BM_Requests/") + kind.second + "/clients:" + std::to_string(clients))
-                    .c_str(),
-                BM_Requests, kind.first, clients)
-                ->Iterations(1)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-    for (const int clients : {1, 8, 64})
-        for (const auto &kind : kinds)
-            benchmark::RegisterBenchmark((std::string("BM_RequestsBesideIdleClients/") +
-                                          kind.second + "/clients:" + std::to_string(clients))
-                                             .c_str(),
-                                         BM_RequestsBesideIdleClients, kind.first, clients)
-                ->Iterations(1)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    return kind == Today ? "today" : "c21ac8f";
 }
+
+// Both servers take turns, a chunk of requests each, so that whatever else the machine does
+// weighs on both alike. Beside idle clients, 2,000 idle connections are opened (as far as
+// the listen queue takes them) before each chunk, and the service has taken them all from
+// its queue (a request after them is answered) before the chunk is timed.
+void compare(benchmark::State &state, int clients, int turns, size_t perTurn, double maxSeconds,
+             bool besideIdle)
+{
+    std::vector<std::unique_ptr<Side>> sides;
+    for (const Kind kind : kinds())
+        sides.push_back(std::make_unique<Side>(kind));
+    double seconds = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < turns; ++turn) {
+            for (auto &side : sides) {
+                const std::string &path = service(side->kind).path;
+                if (besideIdle) {
+                    side->idle.topUp(path, 2000);
+                    exchange(addressOf(path));
+                }
+                const Round round = runClients(path, clients, perTurn, maxSeconds);
+                side->total.answered += round.answered;
+                side->total.failed += round.failed;
+                side->total.seconds += round.seconds;
+                side->total.latencyMs.insert(side->total.latencyMs.end(), round.latencyMs.begin(),
+                                             round.latencyMs.end());
+                seconds += round.seconds;
+            }
+        }
+    }
+    state.SetIterationTime(seconds);
+    for (const auto &side : sides) {
+        const std::string name = nameOf(side->kind);
+        const double rate = side->total.answered / side->total.seconds;
+        state.counters[name + " req/s"] = rate;
+        state.counters[name + " p99 ms"] = percentile(side->total.latencyMs, 0.99);
+        state.counters[name + " failed"] = static_cast<double>(side->total.failed);
+        if (besideIdle)
+            state.counters[name + " idle"] = static_cast<double>(side->idle.size());
+    }
+    if (sides.size() == 2)
+        state.counters["rate today/c21ac8f"] =
+            (sides[1]->total.answered / sides[1]->total.seconds) /
+            (sides[0]->total.answered / sides[0]->total.seconds);
+}
+
+void BM_Requests(benchmark::State &state)
+{
+    compare(state, static_cast<int>(state.range(0)), 10, 2000, 10.0, false);
+}
+BENCHMARK(BM_Requests)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->ArgName("clients")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// Each chunk stays below the connections the service holds, so the idle ones it holds are
+// there throughout (each newcomer takes the place of one).
+void BM_RequestsBesideIdleClients(benchmark::State &state)
+{
+    compare(state, static_cast<int>(state.range(0)), 4, 500, 3.0, true);
+}
+BENCHMARK(BM_RequestsBesideIdleClients)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->ArgName("clients")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // Clients and service on the same two cores, as on a small machine.
 void pinToTwoCores()
@@ -336,7 +372,10 @@ int main(int argc, char **argv)
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     pinToTwoCores();
-    registerCases();
+#ifndef ORV_BASELINE_SERVER
+    std::cerr << "bench_server: c21ac8f's server was not available at configure time; today's "
+                 "runs alone\n";
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

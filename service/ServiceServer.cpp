@@ -108,7 +108,7 @@ struct ServiceServer::Connection
         ++server.m_held;
         ++g_heldInProcess;
     }
-    // With the request's last byte still unread, the client sees a reset.
+    // With part of the request still unread, the client sees a reset.
     ~Connection()
     {
         server.m_pendingBytes -= counted;
@@ -120,13 +120,18 @@ struct ServiceServer::Connection
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // The reply is whole: take the last byte, so the close reads as the end of the reply.
-    void takeLastByte()
+    // The reply is whole: take what is left of the request, so the close reads as the end
+    // of the reply.
+    void takeRest()
     {
-        char byte;
-        if (holdsLastByte)
-            (void)!::recv(fd, &byte, 1, MSG_DONTWAIT);
-        holdsLastByte = false;
+        char scratch[64 * 1024];
+        while (left > 0) {
+            const ssize_t n = ::recv(fd, scratch, std::min(left, sizeof(scratch)), MSG_DONTWAIT);
+            if (n <= 0 && !(n < 0 && errno == EINTR))
+                break;
+            left -= static_cast<size_t>(std::max<ssize_t>(n, 0));
+        }
+        left = 0;
     }
 
     // What the request holds of the budget of pending requests, now.
@@ -142,6 +147,60 @@ struct ServiceServer::Connection
         counted = 0;
     }
 
+    // Room in the request for take more bytes and the last one after them. Past the cap the
+    // request is let go and the rest read into nothing, so the client still gets its answer.
+    void makeRoom(size_t take, size_t maxBytes)
+    {
+        if (!tooLarge && data.size() + take + 1 > maxBytes) {
+            tooLarge = true;
+            std::string().swap(data);
+            uncount();
+        }
+        if (!tooLarge && data.size() + take + 1 > data.capacity()) {
+            data.reserve(
+                std::min(std::max(data.size() + take + 1, 2 * data.capacity()), maxBytes + 1));
+            count();
+        }
+    }
+
+    // Reads take bytes (there are that many); false when the client is gone.
+    bool receive(size_t take)
+    {
+        while (take > 0) {
+            char scratch[64 * 1024];
+            char *into = scratch;
+            size_t room = std::min(take, sizeof(scratch));
+            const size_t had = data.size();
+            if (!tooLarge) {
+                data.resize(had + take);
+                into = &data[had];
+                room = take;
+            }
+            const ssize_t n = ::recv(fd, into, room, MSG_DONTWAIT);
+            if (!tooLarge)
+                data.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            take -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // The request's last byte, which stays in the socket; false when the client is gone.
+    bool peekLast()
+    {
+        char last;
+        if (::recv(fd, &last, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
+            return false;
+        if (!tooLarge) {
+            data.push_back(last);
+            count();
+        }
+        return true;
+    }
+
     ServiceServer &server;
     const uint64_t id;
     const int fd;
@@ -152,8 +211,9 @@ struct ServiceServer::Connection
     size_t written = 0;
     bool tooLarge = false;
     bool sentAny = false;
-    bool holdsLastByte = false;
+    size_t left = 0;      // bytes of the request still in the socket (its last one at least)
     bool watched = false; // by the I/O thread's epoll
+    bool unread = false;  // whole in the socket, for the worker to read
     Link deadlineLink;    // in m_byDeadline
     Link idleLink;        // in m_silent or m_sending
 };
@@ -442,6 +502,8 @@ void ServiceServer::ioLoop()
         }
         if (acceptNow && m_listening)
             acceptClients();
+        startJobs();
+        m_handedThisTurn = false;
         if (m_held == 0)
             m_toldLimit = m_toldDescriptors = false;
     }
@@ -466,6 +528,7 @@ void ServiceServer::stopServing()
     }
     m_silent.clear();
     m_sending.clear();
+    m_handing.clear();
     std::deque<ConnectionPtr> waiting;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -584,22 +647,29 @@ void ServiceServer::acceptClients()
         }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>(*this, id, fd);
+        // Most clients have sent their whole request by now: it goes to a worker at once,
+        // which reads it (the less this thread does for each client, the sooner it gets to
+        // the next), and the connection is watched only when its reply does not go out at
+        // once.
+        pollfd state = {fd, POLLIN | POLLRDHUP, 0};
+        (void)::poll(&state, 1, 0);
+        if (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+            connection->phase = Connection::Handling;
+            connection->unread = true;
+            queueJob(std::move(connection));
+            continue;
+        }
+        // What a slower client has sent counts at once, before any other newcomer of this
+        // batch looks for the connection that has sent the least.
         connection->deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
         Connection &added = *connection;
         m_byDeadline.append(&added);
         m_silent.append(&added);
         m_connections.emplace(id, std::move(connection));
-        // Most clients have sent their whole request by now: it goes to a worker at once,
-        // and the connection is watched only when its reply does not go out at once. What
-        // a slower client has sent counts at once too, before any other newcomer of this
-        // batch looks for the connection that has sent the least.
-        pollfd state = {fd, POLLIN | POLLRDHUP, 0};
-        (void)::poll(&state, 1, 0);
-        const bool ended = state.revents & (POLLRDHUP | POLLHUP | POLLERR);
-        if (!ended && !watch(added))
+        if (!watch(added))
             drop(added);
-        else if (ended || (state.revents & POLLIN))
-            readFrom(added, ended);
+        else if (state.revents & POLLIN)
+            readFrom(added, false);
     }
 }
 
@@ -654,45 +724,18 @@ bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
         drop(connection);
         return false;
     }
-    const bool arrived = static_cast<size_t>(queued) > (connection.holdsLastByte ? 1u : 0u);
-    size_t take = queued > 0 ? static_cast<size_t>(queued) - 1 : 0;
-    // Past the cap the rest is read and dropped, so the client still gets its answer.
-    if (!connection.tooLarge &&
-        connection.data.size() + take + (queued > 0 ? 1 : 0) > m_options.maxRequestBytes) {
-        connection.tooLarge = true;
-        std::string().swap(connection.data);
-        connection.uncount();
-    }
-    while (take > 0) {
-        char scratch[64 * 1024];
-        char *into = scratch;
-        size_t room = std::min(take, sizeof(scratch));
-        const size_t had = connection.data.size();
-        if (!connection.tooLarge) {
-            if (had + take + 1 > connection.data.capacity()) {
-                connection.data.reserve(
-                    std::min(std::max(had + take + 1, 2 * connection.data.capacity()),
-                             m_options.maxRequestBytes + 1));
-                connection.count();
-                if (!withinBudget(connection))
-                    return false;
-            }
-            connection.data.resize(had + take);
-            into = &connection.data[had];
-            room = take;
-        }
-        const ssize_t n = ::recv(connection.fd, into, room, MSG_DONTWAIT);
-        if (!connection.tooLarge)
-            connection.data.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
+    const bool arrived = static_cast<size_t>(queued) > connection.left;
+    if (queued > 0) {
+        const size_t take = static_cast<size_t>(queued) - 1;
+        connection.makeRoom(take, m_options.maxRequestBytes);
+        if (!withinBudget(connection))
+            return false;
+        if (!connection.receive(take)) {
             drop(connection); // the client is gone
             return false;
         }
-        take -= static_cast<size_t>(n);
+        connection.left = 1;
     }
-    connection.holdsLastByte = queued > 0;
 
     if (!endOfInput) {
         if (arrived) {
@@ -704,39 +747,90 @@ bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
     }
 
     // End of input: the request is whole, its last byte included.
-    if (connection.holdsLastByte) {
-        char last;
-        if (::recv(connection.fd, &last, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
-            drop(connection);
-            return false;
-        }
-        if (!connection.tooLarge) {
-            connection.data.push_back(last);
-            connection.count();
-        }
+    if (connection.left > 0 && !connection.peekLast()) {
+        drop(connection);
+        return false;
     }
     m_silent.remove(&connection);
     m_sending.remove(&connection);
     m_byDeadline.remove(&connection);
     if (connection.tooLarge) {
-        connection.data = "ERROR request too large (more than " +
-                          std::to_string(m_options.maxRequestBytes) + " bytes)";
+        connection.data = tooLargeReply();
         return startWriting(connection);
     }
     handOver(connection);
     return false;
 }
 
+bool ServiceServer::readWhole(Connection &connection) const
+{
+    // A request of a few bytes (nearly all of them) is only looked at: it stays in the
+    // socket until the reply is written.
+    char buffer[64 * 1024];
+    const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0)
+        return false;
+    connection.left = static_cast<size_t>(n);
+    if (connection.left < sizeof(buffer)) {
+        if (connection.left > m_options.maxRequestBytes) {
+            connection.tooLarge = true;
+            return true;
+        }
+        connection.data.assign(buffer, connection.left);
+        connection.count();
+        return true;
+    }
+    // A larger one is read as the I/O thread reads, all but its last byte.
+    connection.left = 0;
+    int queued = 0;
+    if (::ioctl(connection.fd, FIONREAD, &queued) != 0 || queued <= 0)
+        return false;
+    const size_t take = static_cast<size_t>(queued) - 1;
+    connection.makeRoom(take, m_options.maxRequestBytes);
+    connection.left = 1;
+    return connection.receive(take) && connection.peekLast();
+}
+
+std::string ServiceServer::tooLargeReply() const
+{
+    return "ERROR request too large (more than " + std::to_string(m_options.maxRequestBytes) +
+           " bytes)";
+}
+
 void ServiceServer::handOver(Connection &connection)
 {
     connection.phase = Connection::Handling;
     const auto found = m_connections.find(connection.id);
+    ConnectionPtr job = std::move(found->second);
+    m_connections.erase(found);
+    queueJob(std::move(job));
+}
+
+void ServiceServer::queueJob(ConnectionPtr job)
+{
+    m_handing.push_back(std::move(job));
+    // The first of a turn starts at once; the others wait for the end of the turn.
+    if (!m_handedThisTurn) {
+        m_handedThisTurn = true;
+        startJobs();
+    }
+}
+
+void ServiceServer::startJobs()
+{
+    if (m_handing.empty())
+        return;
+    const size_t count = m_handing.size();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(std::move(found->second));
+        for (ConnectionPtr &job : m_handing)
+            m_jobs.push_back(std::move(job));
     }
-    m_connections.erase(found);
-    m_changed.notify_one();
+    m_handing.clear();
+    // Once for the whole turn: a worker woken for each request would take the processor
+    // from this thread before it has taken the next clients.
+    for (size_t i = 0; i < std::min(count, static_cast<size_t>(m_options.workers)); ++i)
+        m_changed.notify_one();
 }
 
 bool ServiceServer::writeTo(Connection &connection, bool *failed)
@@ -755,7 +849,7 @@ bool ServiceServer::writeTo(Connection &connection, bool *failed)
             return !*failed;
         }
     }
-    connection.takeLastByte();
+    connection.takeRest();
     return false;
 }
 
@@ -818,7 +912,9 @@ void ServiceServer::workerLoop()
             connection = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        std::string reply = m_handler(connection->data);
+        if (connection->unread && !readWhole(*connection))
+            continue; // the client is gone
+        std::string reply = connection->tooLarge ? tooLargeReply() : m_handler(connection->data);
         connection->data = std::move(reply);
         connection->uncount();
         // A stop has begun: a reply not yet going out is cut, so reset.

@@ -118,13 +118,20 @@ private:
     void acceptClients();
     // False when the connection is finished with (handed on, answered, gone or given up on).
     bool readFrom(Connection &connection, bool endOfInput);
+    // In a worker: the request of a client that had sent it whole when it was taken; false
+    // when the client is gone.
+    bool readWhole(Connection &connection) const;
+    std::string tooLargeReply() const;
     // All of the reply written: false, the connection closed. The client does not take
     // more now: true. The client is gone: false.
     static bool writeTo(Connection &connection, bool *failed);
     bool startWriting(Connection &connection);
     // Has the I/O thread's epoll watch the connection; false when it cannot.
     bool watch(Connection &connection);
+    // To the workers, with the other requests of this turn of the I/O thread (startJobs).
     void handOver(Connection &connection);
+    void queueJob(ConnectionPtr job);
+    void startJobs();
     void takeReplies();
     void drop(Connection &connection);
     // Drops the connection that has sent the least for the longest; false when every
@@ -165,6 +172,8 @@ private:
     size_t m_heldInProcessAtPause = 0;
     bool m_toldLimit = false;
     bool m_toldDescriptors = false;
+    std::vector<ConnectionPtr> m_handing; // requests of this turn, for the workers
+    bool m_handedThisTurn = false;
 
     // Shared with the workers.
     std::atomic<size_t> m_held{0};         // connections open, wherever they are
