@@ -22,17 +22,20 @@
 //
 // One thread watches every connection (epoll), reads what has arrived, each connection
 // against its own deadline; only a complete request goes to the pool of workers, which run
-// the handler and write the reply. A reply the client does not take at once goes back to
-// the watching thread, which writes it as far as the client takes it. So a slow or stuck
-// client never holds up the others, however many there are: at the limit of connections
-// (maxConnections, or fewer when the process's descriptors do not allow as many), the one
-// that has sent the least for the longest makes room for the newcomer.
+// the handler and write the reply (a request already whole when its client is taken goes
+// to them unread). A reply the client does not take at once goes back to the watching
+// thread, which writes it as far as the client takes it. So a slow or stuck client never
+// holds up the others, however many there are: at the limit of connections (maxConnections,
+// or fewer when the process's descriptors do not allow as many), the one that has sent the
+// least for the longest makes room for the newcomer, and the requests not yet handled keep
+// within a budget of memory.
 //
 // The protocol has no framing: only the close tells a client that its reply is whole. So
-// the last byte of each request stays unread in the socket until the reply is written;
-// a connection closed with it there reaches the client as a reset, never as an orderly
-// close. Whatever cuts a reply short (a client too slow to take it, a connection dropped
-// to make room, a stop, a crash) is then never mistaken for a whole one.
+// part of each request (its last byte at least) stays unread in the socket until the reply
+// is written; a connection closed with it there reaches the client as a reset, never as an
+// orderly close. Whatever cuts a reply short (a client too slow to take it, a connection
+// dropped to make room, a stop, a crash) is then never mistaken for a whole one. (Unix
+// sockets take no notice of SO_LINGER: unread data is their only way to a reset.)
 class ServiceServer
 {
 public:
