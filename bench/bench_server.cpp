@@ -313,18 +313,18 @@ void compare(benchmark::State &state, int clients, int turns, size_t perTurn, do
             (sides[0]->total.answered / sides[0]->total.seconds);
 }
 
+// 1, 8 and 64 clients; one run of both servers by turns.
+void clientCounts(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(1)->Arg(8)->Arg(64)->ArgName("clients")->Iterations(1)->UseManualTime()->Unit(
+        benchmark::kSecond);
+}
+
 void BM_Requests(benchmark::State &state)
 {
     compare(state, static_cast<int>(state.range(0)), 10, 2000, 10.0, false);
 }
-BENCHMARK(BM_Requests)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->ArgName("clients")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Requests)->Apply(clientCounts);
 
 // Each chunk stays below the connections the service holds, so the idle ones it holds are
 // there throughout (each newcomer takes the place of one).
@@ -332,14 +332,7 @@ void BM_RequestsBesideIdleClients(benchmark::State &state)
 {
     compare(state, static_cast<int>(state.range(0)), 4, 500, 3.0, true);
 }
-BENCHMARK(BM_RequestsBesideIdleClients)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->ArgName("clients")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_RequestsBesideIdleClients)->Apply(clientCounts);
 
 // Clients and service on the same two cores, as on a small machine.
 void pinToTwoCores()

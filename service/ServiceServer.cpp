@@ -273,6 +273,13 @@ size_t ServiceServer::raiseDescriptorLimit()
     return descriptorLimit();
 }
 
+void ServiceServer::tellOnce(bool *told, const std::string &line) const
+{
+    if (!*told)
+        log(line);
+    *told = true;
+}
+
 void ServiceServer::log(const std::string &line) const
 {
     if (m_options.log)
@@ -604,11 +611,9 @@ void ServiceServer::acceptClients()
         if (full && !m_silent.front() && !m_sending.front()) {
             // Every connection has its request in: new clients wait in the listen queue
             // until one of them ends.
-            if (!m_toldLimit)
-                log("holding " + std::to_string(m_held) +
-                    " connections, as many as it may, each with its request in: new clients "
-                    "wait until one ends");
-            m_toldLimit = true;
+            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
+                                       " connections, as many as it may, each with its "
+                                       "request in: new clients wait until one ends");
             pauseAccepting();
             return;
         }
@@ -623,11 +628,11 @@ void ServiceServer::acceptClients()
                 continue;
             // Out of descriptors (or kernel memory) with nothing of ours to give up: stop
             // watching the listening socket until a connection ends or a while has passed.
-            if (!m_toldDescriptors)
-                log(std::string("cannot take more clients (") + std::strerror(acceptError) +
-                    ") with " + std::to_string(m_held) +
-                    " connections held: new clients wait until one ends");
-            m_toldDescriptors = true;
+            tellOnce(&m_toldDescriptors, std::string("cannot take more clients (") +
+                                             std::strerror(acceptError) + ") with " +
+                                             std::to_string(m_held) +
+                                             " connections held: new clients wait until "
+                                             "one ends");
             pauseAccepting();
             return;
         }
@@ -638,11 +643,10 @@ void ServiceServer::acceptClients()
             continue;
         }
         if (full) {
-            if (!m_toldLimit)
-                log("holding " + std::to_string(m_held) +
-                    " connections, as many as it may: each new client takes the place of the "
-                    "one that has sent the least for the longest");
-            m_toldLimit = true;
+            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
+                                       " connections, as many as it may: each new client "
+                                       "takes the place of the one that has sent the least "
+                                       "for the longest");
             dropIdlest();
         }
         const uint64_t id = m_nextId++;

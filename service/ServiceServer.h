@@ -149,6 +149,8 @@ private:
     void wake();
     int waitMs() const;
     void log(const std::string &line) const;
+    // Logs the line unless told is set already (until the server holds no connection).
+    void tellOnce(bool *told, const std::string &line) const;
 
     Handler m_handler;
     Options m_options;
