@@ -210,7 +210,6 @@ struct ServiceServer::Connection
     size_t counted = 0;
     size_t written = 0;
     bool tooLarge = false;
-    bool sentAny = false;
     size_t left = 0;      // bytes of the request still in the socket (its last one at least)
     bool watched = false; // by the I/O thread's epoll
     bool unread = false;  // whole in the socket, for the worker to read

@@ -125,8 +125,9 @@ private:
     // when the client is gone.
     bool readWhole(Connection &connection) const;
     std::string tooLargeReply() const;
-    // All of the reply written: false, the connection closed. The client does not take
-    // more now: true. The client is gone: false.
+    // Writes what the client takes now: true when it takes no more for the moment; false
+    // when the reply is all written (what is left of the request is taken then, so the close
+    // is an orderly one) or the client is gone (failed).
     static bool writeTo(Connection &connection, bool *failed);
     bool startWriting(Connection &connection);
     // Has the I/O thread's epoll watch the connection; false when it cannot.
