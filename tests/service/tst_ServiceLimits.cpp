@@ -156,6 +156,9 @@ void TestServiceLimits::replyCutByAStopIsNoAnswer()
         LocalExchange::run(path, "PUT:SETTING:big:10:" + big, 30000);
     QCOMPARE(stored.reply, QByteArray("OK"));
 
+    // Long enough that no exchange runs out of time before the stop: each one the service
+    // took is either answered or cut by the stop.
+    const int WaitMs = 30000;
     std::atomic<bool> stopped{false};
     std::atomic<int> exchanges{0};
     std::atomic<int> falseAnswers{0};
@@ -164,7 +167,8 @@ void TestServiceLimits::replyCutByAStopIsNoAnswer()
     for (int i = 0; i < 4; ++i)
         clients.emplace_back(QThread::create([&] {
             while (!stopped) {
-                const LocalExchange::Result result = LocalExchange::run(path, "GET:SETTING:big");
+                const LocalExchange::Result result =
+                    LocalExchange::run(path, "GET:SETTING:big", WaitMs);
                 if (result.outcome == ServiceOutcome::Answered && result.reply != "10:" + big)
                     ++falseAnswers;
                 ++exchanges;
@@ -173,7 +177,7 @@ void TestServiceLimits::replyCutByAStopIsNoAnswer()
     clients.emplace_back(QThread::create([&] {
         for (int n = 1; !stopped; ++n) {
             const LocalExchange::Result result =
-                LocalExchange::run(path, "PUT:SETTING:counter:10:" + QByteArray::number(n));
+                LocalExchange::run(path, "PUT:SETTING:counter:10:" + QByteArray::number(n), WaitMs);
             if (result.outcome == ServiceOutcome::Answered && result.reply == "OK")
                 lastAcknowledged = n;
             else if (result.outcome == ServiceOutcome::Answered)
