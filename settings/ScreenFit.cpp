@@ -120,10 +120,13 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             if (!area.isEmpty())
                 shrinkToScreen(window, area);
         } else if (type == QEvent::Move) {
-            // Moved by the program or the desktop: its title bar stays where it can be taken.
+            // Moved, by the program or as the desktop framed it: its title bar stays where it
+            // can be taken. Partly off to a side is the user's choice.
             const QRect outer = window->frameGeometry();
+            const QRect titleBar(outer.topLeft(),
+                                 QSize(outer.width(), qMax(1, frameMargins(window).top())));
             const QRect area = availableArea(window);
-            if (outer.top() < area.top() || outer.left() < area.left())
+            if (outer.top() < area.top() || !area.intersects(titleBar))
                 keepOnScreen(window);
         } else {
             keepOnScreen(window);
@@ -174,9 +177,17 @@ protected:
             fit(watched == m_area->window());
             break;
         case QEvent::LanguageChange:
-            // Once every page has taken its new texts.
-            QMetaObject::invokeMethod(
-                this, [this] { fit(true); }, Qt::QueuedConnection);
+            // Once every page has taken its new texts; once for the window and all its pages.
+            if (!m_refitQueued) {
+                m_refitQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_refitQueued = false;
+                        fit(true);
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         case QEvent::LayoutRequest:
             fit();
@@ -212,6 +223,7 @@ private:
     bool m_fitting = false;
     bool m_again = false;
     bool m_thorough = false;
+    bool m_refitQueued = false;
 };
 
 void PageScroller::fitOnce(bool thorough)
