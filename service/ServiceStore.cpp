@@ -152,8 +152,8 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
     // service reads. NORMAL keeps every commit across a crash of the process.
     m_db->exec("PRAGMA journal_mode = WAL");
     m_db->exec("PRAGMA synchronous = NORMAL");
-    // A log that grew while a snapshot held it is cut back once it starts over; otherwise
-    // it would keep its largest size for good.
+    // A write-ahead log that grew while a snapshot held it back is cut back once it starts
+    // over; otherwise its file would keep its largest size for good.
     m_db->exec("PRAGMA journal_size_limit = " + std::to_string(options.walSizeLimit));
     // The log's indexes are large: a bigger page cache keeps inserts into them fast.
     m_db->exec("PRAGMA cache_size = -65536");
