@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <map>
@@ -135,22 +136,41 @@ const std::string &forOwnerOnly(const std::string &path)
 } // namespace
 
 ServiceStore::ServiceStore(const std::string &path, int64_t logIndexSpacing)
+    : ServiceStore(path, [logIndexSpacing] {
+          Options options;
+          options.logIndexSpacing = logIndexSpacing;
+          return options;
+      }())
+{
+}
+
+ServiceStore::ServiceStore(const std::string &path, const Options &options)
     : m_db(std::make_unique<SqliteDatabase>(forOwnerOnly(path))),
-      m_clock([] { return std::time(nullptr); }), m_path(path)
+      m_clock([] { return std::time(nullptr); }), m_path(path), m_options(options)
 {
     // WAL: readers never wait for the writer, and the companion command can write while the
     // service reads. NORMAL keeps every commit across a crash of the process.
     m_db->exec("PRAGMA journal_mode = WAL");
     m_db->exec("PRAGMA synchronous = NORMAL");
+    // A write-ahead log that grew while a snapshot held it back is cut back once it starts
+    // over; otherwise its file would keep its largest size for good.
+    m_db->exec("PRAGMA journal_size_limit = " + std::to_string(options.walSizeLimit));
     // The log's indexes are large: a bigger page cache keeps inserts into them fast.
     m_db->exec("PRAGMA cache_size = -65536");
     createSchema();
-    m_log = std::make_unique<ActivityLog>(*m_db, logIndexSpacing);
+    m_log = std::make_unique<ActivityLog>(*m_db, options.logIndexSpacing);
+
+    auto &pageSize = m_db->statement("PRAGMA page_size");
+    pageSize.step();
+    m_walFrameBytes = pageSize.int64(0) + 24; // each frame has a header of its own
+    pageSize.reset();
+    m_db->setCommitHook([this](int64_t frames) { noteWalFrames(frames); });
 }
 
 ServiceStore::~ServiceStore()
 {
     stopWarming();
+    m_db->setCommitHook(nullptr);
 }
 
 void ServiceStore::startWarming()
@@ -749,50 +769,106 @@ void ServiceStore::clearLog()
 int64_t ServiceStore::openLogExport(const LogFilter &filter, int64_t *count)
 {
     closeIdleLogExports();
+    const auto full = [this] {
+        return std::count_if(m_exports.begin(), m_exports.end(), [](const auto &each) {
+                   return each.second.live != nullptr;
+               }) >= static_cast<std::ptrdiff_t>(MaxLogExports);
+    };
     {
         std::lock_guard<std::mutex> lock(m_exportMutex);
-        if (m_exports.size() >= MaxLogExports)
+        if (full())
             throw StoreError("too many log exports at once");
     }
     // A connection of its own, opened outside the locks: the count may take a moment.
-    auto snapshot = std::make_unique<LogSnapshot>(m_path, filter);
+    auto live = std::make_shared<ExportSnapshot>();
+    live->snapshot = std::make_unique<LogSnapshot>(m_path, filter);
     std::lock_guard<std::mutex> lock(m_exportMutex);
-    if (m_exports.size() >= MaxLogExports)
+    if (full())
         throw StoreError("too many log exports at once");
-    *count = snapshot->count();
+    *count = live->snapshot->count();
     const int64_t id = ++m_lastExportId;
-    m_exports[id] = {std::move(snapshot), std::chrono::steady_clock::now()};
+    LogExport &entry = m_exports[id];
+    entry.live = std::move(live);
+    entry.used = std::chrono::steady_clock::now();
     return id;
 }
 
 std::vector<LogRecord> ServiceStore::logExportWindow(int64_t id, int64_t first, int64_t limit)
 {
     const int64_t clears = read([&] { return ActivityLog::clearCount(*m_db); });
-    std::lock_guard<std::mutex> lock(m_exportMutex);
-    const auto found = m_exports.find(id);
-    if (found == m_exports.end())
-        throw StoreError("no log export " + std::to_string(id));
-    if (found->second.snapshot->clears() != clears) {
-        m_exports.erase(found);
-        throw StoreError("the log was cleared during the export");
+    std::shared_ptr<ExportSnapshot> live;
+    {
+        std::shared_ptr<ExportSnapshot> dropped; // let go of after the lock
+        std::lock_guard<std::mutex> lock(m_exportMutex);
+        const auto found = m_exports.find(id);
+        if (found == m_exports.end())
+            throw StoreError("no log export " + std::to_string(id));
+        LogExport &entry = found->second;
+        if (!entry.live) {
+            const std::string reason = entry.endedBecause;
+            m_exports.erase(found);
+            throw StoreError(reason);
+        }
+        if (entry.live->snapshot->clears() != clears) {
+            dropped = std::move(entry.live);
+            m_exports.erase(found);
+            throw StoreError("the log was cleared during the export");
+        }
+        entry.used = std::chrono::steady_clock::now();
+        live = entry.live;
     }
-    found->second.used = std::chrono::steady_clock::now();
-    return found->second.snapshot->window(first, limit);
+    std::lock_guard<std::mutex> reading(live->reading);
+    return live->snapshot->window(first, limit);
 }
 
 bool ServiceStore::closeLogExport(int64_t id)
 {
+    std::shared_ptr<ExportSnapshot> dropped;
     std::lock_guard<std::mutex> lock(m_exportMutex);
-    return m_exports.erase(id) > 0;
+    const auto found = m_exports.find(id);
+    if (found == m_exports.end())
+        return false;
+    dropped = std::move(found->second.live);
+    m_exports.erase(found);
+    return true;
 }
 
 void ServiceStore::closeIdleLogExports()
 {
     // A snapshot held open keeps the database's write-ahead log from being reused.
     const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<ExportSnapshot>> dropped;
     std::lock_guard<std::mutex> lock(m_exportMutex);
-    for (auto it = m_exports.begin(); it != m_exports.end();)
-        it = now - it->second.used >= LogExportIdleLimit ? m_exports.erase(it) : std::next(it);
+    for (auto it = m_exports.begin(); it != m_exports.end();) {
+        if (now - it->second.used < m_options.logExportIdleLimit) {
+            ++it;
+            continue;
+        }
+        dropped.push_back(std::move(it->second.live));
+        it = m_exports.erase(it);
+    }
+}
+
+void ServiceStore::noteWalFrames(int64_t frames)
+{
+    std::vector<std::shared_ptr<ExportSnapshot>> dropped;
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    // Fewer frames than last time: the log started over, and every frame in it is new.
+    const int64_t written = frames >= m_walFrames ? frames - m_walFrames : frames;
+    m_walFrames = frames;
+    for (auto &[id, entry] : m_exports) {
+        if (!entry.live)
+            continue;
+        entry.walFramesHeld += written;
+        if (entry.walFramesHeld * m_walFrameBytes <= m_options.logExportWalLimit)
+            continue;
+        // Its snapshot goes now, not at its next window: a client that reads once in a while
+        // would hold the log for as long as it likes.
+        dropped.push_back(std::move(entry.live));
+        entry.endedBecause = "the log export was ended: it held back more than " +
+                             std::to_string(m_options.logExportWalLimit / 1024) +
+                             " KiB of the database's write-ahead log";
+    }
 }
 
 void ServiceStore::setClock(std::function<std::time_t()> clock)

@@ -42,8 +42,24 @@ public:
         std::string value;
     };
 
+    struct Options
+    {
+        // Tunes the log's position indexes (tests make it small).
+        int64_t logIndexSpacing = 1024;
+        // An export nobody has read from for this long is closed. The logs page asks for one
+        // window right after the other.
+        std::chrono::milliseconds logExportIdleLimit = std::chrono::seconds(30);
+        // While an export is open, the database's write-ahead log cannot be checkpointed past
+        // its snapshot: once this many bytes of it were written after the snapshot, the
+        // export is ended.
+        int64_t logExportWalLimit = 64 * 1024 * 1024;
+        // After a checkpoint the write-ahead log file is cut back to this size.
+        int64_t walSizeLimit = 4 * 1024 * 1024;
+    };
+
     // Opens or creates the database. Throws SqliteError, or StoreError for a database of a
-    // newer layout. logIndexSpacing tunes the log's position indexes (tests make it small).
+    // newer layout.
+    ServiceStore(const std::string &path, const Options &options);
     explicit ServiceStore(const std::string &path, int64_t logIndexSpacing = 1024);
     ~ServiceStore();
     ServiceStore(const ServiceStore &) = delete;
@@ -98,11 +114,11 @@ public:
 
     // Exports of the log: each reads the entries that matched its filter when it began, in
     // its order, whatever is added, pruned or changed meanwhile (a snapshot of the database
-    // kept open for it). A clear of the log ends every export begun before it: its windows
-    // throw StoreError from then on, as they do for an export that is not open. At most
-    // MaxLogExports at once; one left alone for LogExportIdleLimit is closed.
+    // kept open for it). A clear of the log ends every export begun before it, and so does
+    // its snapshot holding back more than the options' limit of the write-ahead log: its
+    // next window throws StoreError, as windows do for an export that is not open. At most
+    // MaxLogExports at once; one left alone for the options' idle limit is closed.
     static constexpr size_t MaxLogExports = 4;
-    static constexpr std::chrono::minutes LogExportIdleLimit{10};
     // Its id; count becomes the number of its entries.
     int64_t openLogExport(const LogFilter &filter, int64_t *count);
     std::vector<LogRecord> logExportWindow(int64_t id, int64_t first, int64_t limit);
@@ -132,6 +148,8 @@ private:
     // Under m_mutex: the log keeps recent times from a horizon that follows the clock.
     void followClock();
     void closeIdleLogExports();
+    // After each commit: ends the exports whose snapshots hold back too much of the log.
+    void noteWalFrames(int64_t frames);
     // Inside a change: adds the entries and applies the prune settings.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
 
@@ -149,12 +167,25 @@ private:
     bool m_allWarm = false;
     std::thread m_warmer;
 
+    // A snapshot is read by one window at a time; it lives on until the window reading it
+    // ends, even when its export is ended meanwhile.
+    struct ExportSnapshot
+    {
+        std::mutex reading;
+        std::unique_ptr<LogSnapshot> snapshot;
+    };
     struct LogExport
     {
-        std::unique_ptr<LogSnapshot> snapshot;
+        std::shared_ptr<ExportSnapshot> live; // null once ended
+        std::string endedBecause;             // then: why, for its next window
         std::chrono::steady_clock::time_point used;
+        int64_t walFramesHeld = 0; // frames written to the write-ahead log since it began
     };
+    const Options m_options;
+    int64_t m_walFrameBytes = 0;
+    // m_exportMutex guards the table of exports only, never a window being read.
     std::mutex m_exportMutex;
     std::map<int64_t, LogExport> m_exports;
     int64_t m_lastExportId = 0;
+    int64_t m_walFrames = 0;
 };

@@ -19,10 +19,10 @@ void takeError(const QLocalSocket &socket, LocalExchange::Result *result)
     result->errorText = socket.errorString();
 }
 
-// Until fd has something to read (data, end of input or an error); false when waitMs ran out.
-bool waitReadable(int fd, int waitMs)
+// Until fd has something to read (data, end of input or an error); false when the deadline
+// has passed.
+bool waitReadable(int fd, const QDeadlineTimer &deadline)
 {
-    QDeadlineTimer deadline(waitMs);
     for (;;) {
         pollfd entry = {fd, POLLIN, 0};
         const int rc = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
@@ -38,11 +38,15 @@ bool waitReadable(int fd, int waitMs)
 LocalExchange::Result LocalExchange::run(const QString &path, const QByteArray &request,
                                          int waitMs)
 {
+    // One wait for the whole exchange: a peer that trickles its reply a byte at a time must
+    // not hold the caller (often the application's main thread) any longer than a silent one.
+    const QDeadlineTimer deadline(waitMs);
+    const auto remaining = [&deadline] { return int(deadline.remainingTime()); };
     Result result;
     QLocalSocket socket;
 
     socket.connectToServer(path, QIODevice::ReadWrite);
-    if (!socket.waitForConnected(waitMs)) {
+    if (!socket.waitForConnected(remaining())) {
         result.outcome = ServiceOutcome::ConnectFailed;
         takeError(socket, &result);
         return result;
@@ -61,7 +65,7 @@ LocalExchange::Result LocalExchange::run(const QString &path, const QByteArray &
         return result;
     }
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(waitMs)) {
+        if (!socket.waitForBytesWritten(remaining())) {
             result.outcome = ServiceOutcome::WriteFailed;
             takeError(socket, &result);
             return result;
@@ -78,17 +82,22 @@ LocalExchange::Result LocalExchange::run(const QString &path, const QByteArray &
     result.reply += socket.readAll();
     const int fd = static_cast<int>(socket.socketDescriptor());
     char buffer[64 * 1024];
+    const auto timedOut = [&result] {
+        result.errorKind = QLocalSocket::SocketTimeoutError;
+        result.errorText = QStringLiteral("Socket operation timed out");
+        result.outcome =
+            result.reply.isEmpty() ? ServiceOutcome::NoResponse : ServiceOutcome::Incomplete;
+        return result;
+    };
     for (;;) {
-        if (!waitReadable(fd, waitMs)) {
-            result.errorKind = QLocalSocket::SocketTimeoutError;
-            result.errorText = QStringLiteral("Socket operation timed out");
-            result.outcome =
-                result.reply.isEmpty() ? ServiceOutcome::NoResponse : ServiceOutcome::Incomplete;
-            return result;
-        }
+        if (!waitReadable(fd, deadline))
+            return timedOut();
         const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
         if (n > 0) {
             result.reply.append(buffer, static_cast<qsizetype>(n));
+            // A peer that never stops sending is always readable: the deadline still holds.
+            if (deadline.hasExpired())
+                return timedOut();
         } else if (n == 0) {
             result.outcome = ServiceOutcome::Answered;
             return result;

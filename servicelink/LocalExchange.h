@@ -25,7 +25,8 @@ inline bool isAnswered(ServiceOutcome outcome)
 }
 
 // One request on a fresh connection: connect, check who listens, write every byte, shut
-// down our sending side, then read until the peer closes. Each wait is waitMs long.
+// down our sending side, then read until the peer closes, all within waitMs: past it, the
+// exchange ends without an answer (NoResponse, or Incomplete when part of a reply came).
 class LocalExchange
 {
 public:

@@ -19,7 +19,7 @@ public:
 
     static QString socketPath(const QString &peerName);
 
-    // The reply as UTF-8 text; empty on any failure. Blocks for waits of 1000 ms each.
+    // The reply as UTF-8 text; empty on any failure. Blocks for at most 1000 ms in all.
     QString sendRequest(const QString &request) const;
     // The same, and how the exchange ended, so callers can tell "answered with nothing"
     // from "failed".

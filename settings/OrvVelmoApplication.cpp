@@ -1,9 +1,11 @@
 #include "OrvVelmoApplication.h"
 
+#include "FormFonts.h"
 #include "LoginDialog.h"
 #include "OrvConstants.h"
 #include "OrvVelmoDialog.h"
 #include "PasswordStore.h"
+#include "ScreenFit.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "StyleSheetResource.h"
@@ -24,8 +26,13 @@ OrvVelmoApplication::OrvVelmoApplication(const QString &id, int &argc, char **ar
     : SingleApplication(id, argc, argv), m_languagesPath(QStringLiteral(":/resources/languages")),
       m_translationPrefix(QStringLiteral("orvvelmo"))
 {
-    // The style sheets' button widths must never cut a button's text.
-    installEventFilter(new TextFit::PushButtonWidths(this));
+    // Our point sizes at the scale of our forms, wherever a style sheet or a form gives them.
+    installEventFilter(new FormFonts::PointsAsPixels(this));
+    // No window larger than its screen or off it.
+    installEventFilter(new ScreenFit::WindowsOnScreen(this));
+    // The style sheets' button widths must never cut a button's text, nor a combo box its
+    // items'.
+    installEventFilter(new TextFit::ControlWidths(this));
     setLanguage(LANGUAGE_EN);
 }
 
@@ -45,9 +52,9 @@ void OrvVelmoApplication::setLanguage(const QString &code)
 
 void OrvVelmoApplication::applyStyleSheet()
 {
-    setStyleSheet(
+    setStyleSheet(FormFonts::pointsAsPixels(
         StyleSheetResource::read(QStringLiteral(":/resources/qss/ApplicationStyleSheet.qss")) +
-        QLatin1String(FontRules));
+        QLatin1String(FontRules)));
 }
 
 QStringList OrvVelmoApplication::availableLanguages() const

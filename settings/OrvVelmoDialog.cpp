@@ -14,6 +14,7 @@
 #include "OrvVelmoApplication.h"
 #include "PeerMessageReceiver.h"
 #include "RightsDeployment.h"
+#include "ScreenFit.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 #include "SystemAlertsPage.h"
@@ -69,6 +70,8 @@ void OrvVelmoDialog::initialize()
                    Qt::WindowCloseButtonHint);
 
     createPages();
+    // A page that needs more height than the screen gives scrolls inside the window.
+    ScreenFit::scrollPages(ui->mainStackedWidget);
     createToolBox();
     updateStatusHeader();
 

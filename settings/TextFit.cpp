@@ -1,5 +1,6 @@
 #include "TextFit.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace TextFit {
 
@@ -76,22 +79,47 @@ protected:
 class ContentWidth : public QObject
 {
 public:
-    explicit ContentWidth(QScrollArea *area) : QObject(area), m_area(area) {}
+    explicit ContentWidth(QScrollArea *area) : QObject(area), m_area(area)
+    {
+        setObjectName(QLatin1String(Name));
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)
+        // A hidden content lays nothing out and asks for no layout when its texts change:
+        // the change of language and the show make it fit too.
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Polish:
+        case QEvent::Show:
             fit();
+            break;
+        case QEvent::LanguageChange:
+            // Once the content's children have taken their new texts too.
+            QMetaObject::invokeMethod(this, &ContentWidth::fit, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
-private:
+public:
+    static constexpr const char *Name = "orvContentWidth";
+
     void fit()
     {
         QWidget *content = m_area->widget();
-        if (QLayout *layout = content->layout())
-            layout->activate(); // the nested layouts' sizes are those of the current texts
+        // A content is polished before its children: polished now, they measure with the
+        // fonts they show.
+        for (QWidget *child : content->findChildren<QWidget *>())
+            child->ensurePolished();
+        // The nested layouts' sizes are those of the current texts.
+        if (!content->isVisible())
+            forgetLayoutSizes(content); // laying out what is hidden would come back here
+        else if (QLayout *layout = content->layout())
+            layout->activate();
         const int needed = content->minimumSizeHint().width() +
                            m_area->verticalScrollBar()->sizeHint().width() +
                            2 * m_area->frameWidth();
@@ -99,10 +127,48 @@ private:
             m_area->setMinimumWidth(needed);
     }
 
+private:
     QScrollArea *m_area;
 };
 
+void forgetItemSizes(QLayout *layout)
+{
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *item = layout->itemAt(index);
+        item->invalidate();
+        if (QLayout *nested = item->layout())
+            forgetItemSizes(nested);
+    }
+    layout->invalidate();
+}
+
 } // namespace
+
+void forgetLayoutSizes(QWidget *root)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        // The size its parent's layout keeps for it; a widget laid out asks for this itself.
+        widget->updateGeometry();
+        if (QLayout *layout = widget->layout())
+            forgetItemSizes(layout);
+    }
+}
+
+void measureHidden(QWidget *root)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>())
+        widget->ensurePolished();
+    forgetLayoutSizes(root);
+    // Innermost first: an outer content's width takes in the inner areas' widths.
+    QList<QScrollArea *> areas = root->findChildren<QScrollArea *>();
+    std::reverse(areas.begin(), areas.end());
+    for (QScrollArea *area : std::as_const(areas))
+        if (QObject *keeper = area->findChild<QObject *>(QLatin1String(ContentWidth::Name),
+                                                         Qt::FindDirectChildrenOnly))
+            static_cast<ContentWidth *>(keeper)->fit();
+}
 
 void keepWrappedTextsWhole(QWidget *page)
 {
@@ -114,16 +180,44 @@ void keepContentWidth(QScrollArea *area)
     area->widget()->installEventFilter(new ContentWidth(area));
 }
 
-bool PushButtonWidths::eventFilter(QObject *watched, QEvent *event)
+namespace {
+
+bool isSizedControl(const QObject *object)
 {
-    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
-        const QList<QPushButton *> buttons =
-            watched->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
-        for (QPushButton *button : buttons) {
-            const int needed = button->sizeHint().width();
-            if (button->minimumWidth() < needed)
-                button->setMinimumWidth(needed);
+    return qobject_cast<const QPushButton *>(object) || qobject_cast<const QComboBox *>(object);
+}
+
+void fitControlWidth(QWidget *control)
+{
+    const int needed = control->sizeHint().width();
+    if (control->minimumWidth() < needed)
+        control->setMinimumWidth(needed);
+}
+
+} // namespace
+
+bool ControlWidths::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (auto *combo = qobject_cast<QComboBox *>(watched);
+            combo && combo->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        break;
+    case QEvent::LayoutRequest:
+        if (watched->isWidgetType()) {
+            for (QObject *child : watched->children())
+                if (child->isWidgetType() && isSizedControl(child))
+                    fitControlWidth(static_cast<QWidget *>(child));
         }
+        break;
+    case QEvent::Show:
+    case QEvent::LanguageChange:
+        if (isSizedControl(watched))
+            fitControlWidth(static_cast<QWidget *>(watched));
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

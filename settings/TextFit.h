@@ -23,6 +23,15 @@ void fitLineEditTo(QLineEdit *edit, const QString &sample);
 // the content scrolls up and down, never sideways, so no text runs off to the side.
 void keepContentWidth(QScrollArea *area);
 
+// Makes the layouts in the widget and below forget the sizes they took from their items. Qt
+// lays out only what is shown: a hidden widget's nested layouts keep the sizes of the texts
+// they were last laid out with, whatever their widgets show now.
+void forgetLayoutSizes(QWidget *root);
+
+// Brings the least sizes of a hidden widget up to date with the texts and fonts it shows now,
+// the scroll areas kept as wide as their contents (keepContentWidth) among them.
+void measureHidden(QWidget *root);
+
 // Gives a window the size its layout asks for, never less than its minimum size: the form's
 // size is the least, longer texts make it grow.
 void fitWindowToContents(QWidget *window);
@@ -35,9 +44,12 @@ void keepWrappedTextsWhole(QWidget *page);
 
 // Installed on the application. A style sheet's min-width becomes a push button's fixed
 // minimum, and a layout with stretch factors squeezes the button down to it, whatever its
-// text needs. Before a widget lays out its children, this raises every push button's
-// minimum width to its size hint.
-class PushButtonWidths : public QObject
+// text needs; a combo box sizes itself to its items only when it is first shown, and keeps
+// the least width of the items it had then, shorter ones when the language changes later.
+// This makes every combo box follow its items, and holds every push button and combo box at
+// least as wide as its size hint: before a widget lays out its children, and when the control
+// is shown or takes a new language (a hidden one lays nothing out when its text changes).
+class ControlWidths : public QObject
 {
 public:
     using QObject::QObject;

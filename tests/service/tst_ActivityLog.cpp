@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <random>
@@ -391,6 +393,78 @@ TEST_F(ActivityLogTest, AClearEndsTheExportsBegunBeforeIt)
     EXPECT_THROW(store.openLogExport(LogFilter(), &count), StoreError);
     EXPECT_TRUE(store.closeLogExport(open.back()));
     EXPECT_NO_THROW(store.openLogExport(LogFilter(), &count));
+}
+
+// Records keep arriving while an export is open, its client reading on: the export ends
+// once its snapshot has held back the limit's worth of the write-ahead log, and the -wal
+// file, grown meanwhile, is cut back once the log starts over.
+TEST(LogExportLimits, AnExportEndsBeforeTheWalPassesItsLimit)
+{
+    TempDir dir;
+    const std::string path = dir.file("service.db");
+    ServiceStore::Options options;
+    options.logExportWalLimit = 256 * 1024;
+    options.walSizeLimit = 128 * 1024;
+    ServiceStore store(path, options);
+    DeviceRecord device;
+    device.vendorName = "SanDisk";
+    const int64_t deviceId = store.addDevice(device);
+    LogRecord entry;
+    entry.deviceId = deviceId;
+    entry.eventType = 1;
+    entry.fileName = std::string(1000, 'f');
+    store.addLogRecords(std::vector<LogRecord>(200, entry));
+    {
+        // From an empty -wal, so its size is what the export held back.
+        SqliteDatabase db(path);
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    const auto walSize = [&path] {
+        struct stat st = {};
+        return ::stat((path + "-wal").c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    };
+    ASSERT_EQ(walSize(), 0);
+
+    int64_t count = 0;
+    const int64_t id = store.openLogExport(LogFilter(), &count);
+    ASSERT_EQ(count, 200);
+    ASSERT_EQ(store.logExportWindow(id, 0, 100).size(), 100u);
+    int64_t largest = 0;
+    int added = 0;
+    bool ended = false;
+    while (!ended && added < 400) {
+        store.addLogRecord(entry);
+        ++added;
+        largest = std::max(largest, walSize());
+        try {
+            store.logExportWindow(id, 100, 1);
+        } catch (const StoreError &error) {
+            EXPECT_TRUE(ServiceTestUtil::contains(error.what(), "write-ahead log")) << error.what();
+            ended = true;
+        }
+    }
+    ASSERT_TRUE(ended) << "still open after " << added << " records, -wal " << largest;
+    // One record's commit may pass the limit before the export ends.
+    EXPECT_LE(largest, options.logExportWalLimit + 64 * 1024);
+    EXPECT_THROW(store.logExportWindow(id, 100, 1), StoreError); // gone for good
+    EXPECT_FALSE(store.closeLogExport(id));
+
+    // Once the log has been checkpointed and starts over, the file shrinks to the size limit.
+    // SQLite checkpoints at 1000 frames: some 4 MB of records, far past the export's limit.
+    bool shrank = false;
+    for (int i = 0; i < 1000 && !shrank; ++i) {
+        store.addLogRecord(entry);
+        const int64_t size = walSize();
+        largest = std::max(largest, size);
+        shrank = size < largest && size <= options.walSizeLimit;
+    }
+    EXPECT_TRUE(shrank) << "-wal " << walSize() << " after growing to " << largest;
+
+    // Another export opens and reads all of them.
+    const int64_t again = store.openLogExport(LogFilter(), &count);
+    EXPECT_EQ(count, store.logCount(LogFilter()));
+    EXPECT_EQ(store.logExportWindow(again, count - 1, 35).size(), 1u);
+    EXPECT_TRUE(store.closeLogExport(again));
 }
 
 TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)

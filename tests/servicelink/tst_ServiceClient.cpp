@@ -27,6 +27,7 @@ private slots:
     void failuresGiveEmptyReplyAndTheirLine_data();
     void failuresGiveEmptyReplyAndTheirLine();
     void partialReplyBeforeSilenceIsReturned();
+    void tricklingPeerEndsAtTheWait();
     void nobodyListening();
     void refusesListenerOfAnotherUser();
 
@@ -174,6 +175,23 @@ void TestServiceClient::partialReplyBeforeSilenceIsReturned()
     QCOMPARE(text, QStringLiteral("first half"));
     QCOMPARE(outcome, ServiceOutcome::Incomplete);
     QVERIFY(!isAnswered(outcome));
+}
+
+void TestServiceClient::tricklingPeerEndsAtTheWait()
+{
+    // A byte every 0.9 s: each read alone would come in time, the whole reply takes 36 s.
+    const int bytes = 40;
+    m_peer->queueReply(TestPeer::Reply::inParts(std::vector<std::string>(bytes, "x"), 900));
+
+    const LocalExchange::Result result =
+        LocalExchange::run(m_path, QByteArrayLiteral("GET:LOG:FILTER:0:35:"));
+    QVERIFY2(!isAnswered(result.outcome), "a reply still on its way was taken as whole");
+    QVERIFY(result.outcome == ServiceOutcome::Incomplete ||
+            result.outcome == ServiceOutcome::NoResponse);
+    QCOMPARE(result.errorKind, QLocalSocket::SocketTimeoutError);
+    // The peer was still sending when the client left.
+    QVERIFY2(result.reply.size() < bytes, result.reply.constData());
+    QVERIFY(m_peer->waitForRequests(1, 5000));
 }
 
 void TestServiceClient::nobodyListening()

@@ -1,7 +1,10 @@
 // Every page and dialog of the settings application in each language it carries: the
 // language's texts are there, and every text shows whole, in a window built in the language
 // and in one switched to it from English while open. Measured with the application's style
-// sheet and the fonts fontconfig gives, the fonts the product shows on the desktop.
+// sheet and the fonts fontconfig gives, the fonts the product shows on the desktop, on the
+// screen TestScreen gives (CTest runs it on 1280 x 800, 1366 x 768 and 1024 x 600): every
+// window lies on the screen's available area, every control can be reached, and in English
+// the windows open at the sizes of their forms where the screen has room for them.
 #include "ActionLabel.h"
 #include "CustomToolBox.h"
 #include "CustomToolBoxItem.h"
@@ -20,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -30,9 +34,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTextDocumentFragment>
 
@@ -146,10 +152,47 @@ int hiddenWidth(QLineEdit *edit)
     return edit->fontMetrics().horizontalAdvance(edit->text()) - (cursorX(edit, true) - start);
 }
 
-// Every label, button, check box, group box title, line edit and header section among the
-// window's visible widgets that does not show its text whole: the size it was given is less
-// than its size hint (for text that elides: its elided text differs from its text), or its
-// parents cut it off.
+// The least room a push button leaves between its text and its frame, at either end.
+const int ButtonTextRoom = 4;
+
+// The text a push button or a combo box draws: its mnemonic marks are not drawn.
+int drawnWidth(const QFontMetrics &metrics, QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+    return metrics.horizontalAdvance(text.replace(QLatin1String("\x01"), QLatin1String("&")));
+}
+
+// Every item of a combo box that would not show whole in its field once chosen.
+QStringList comboCuts(const QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    // The style draws the text one pixel in from either side of the field.
+    const QRect field =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .adjusted(1, 0, -1, 0);
+    const QFontMetrics metrics(combo->font());
+    QStringList cuts;
+    for (int item = 0; item < combo->count(); ++item) {
+        const QString text = combo->itemText(item);
+        int needed = metrics.horizontalAdvance(text);
+        if (!combo->itemIcon(item).isNull())
+            needed += combo->iconSize().width() + 4;
+        if (field.width() < needed || field.height() < metrics.height())
+            cuts << line(combo, text, field.size(), QSize(needed, metrics.height()));
+    }
+    return cuts;
+}
+
+// Every label, button, check box, group box title, line edit, combo box item and header
+// section among the window's visible widgets that does not show its text whole: the size it
+// was given is less than its size hint (for text that elides: its elided text differs from
+// its text), or its parents cut it off. A push button whose text comes closer to its frame
+// than ButtonTextRoom counts too.
 QStringList cutTexts(const QWidget *window)
 {
     QStringList cuts;
@@ -169,6 +212,15 @@ QStringList cutTexts(const QWidget *window)
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
             text = button->text();
             needed = button->sizeHint();
+            if (qobject_cast<const QPushButton *>(button) && !text.isEmpty()) {
+                const int room = button->width() - drawnWidth(button->fontMetrics(), text);
+                if (room < 2 * ButtonTextRoom)
+                    needed = needed.expandedTo(
+                        QSize(button->width() + 2 * ButtonTextRoom - room, button->height()));
+            }
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            cuts << comboCuts(combo);
+            text = combo->currentText();
         } else if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
             text = box->title().trimmed(); // the tool box pads its titles on purpose
             const QRect title = titleRect(box, text);
@@ -222,13 +274,102 @@ QStringList cutTexts(const QWidget *window)
     return cuts;
 }
 
-// One warning per text that is cut, so that none is lost to the length of a failure message.
-bool noneCut(QStringList cuts)
+// One warning per fault, so that none is lost to the length of a failure message.
+bool noFaults(QStringList faults)
 {
-    cuts.removeDuplicates();
-    for (const QString &cut : cuts)
-        qWarning("cut: %s", qPrintable(cut));
-    return cuts.isEmpty();
+    faults.removeDuplicates();
+    for (const QString &fault : faults)
+        qWarning("fault: %s", qPrintable(fault));
+    return faults.isEmpty();
+}
+
+// Every window shown that does not lie, its frame included, within its screen's available
+// area.
+QStringList offScreen()
+{
+    QStringList lines;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() == Qt::ToolTip)
+            continue;
+        const QRect frame = window->frameGeometry();
+        const QRect area = window->screen()->availableGeometry();
+        if (!area.contains(frame))
+            lines << QStringLiteral("%1 at %2,%3 %4x%5, off the screen's %6,%7 %8x%9")
+                         .arg(describe(window))
+                         .arg(frame.x())
+                         .arg(frame.y())
+                         .arg(frame.width())
+                         .arg(frame.height())
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(area.width())
+                         .arg(area.height());
+    }
+    return lines;
+}
+
+// Whether the user can work the widget: a button, a field, a list, a link.
+bool isControl(const QWidget *widget)
+{
+    if (qobject_cast<const QScrollBar *>(widget))
+        return false; // a part of its scroll area
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text().contains(QLatin1String("<a "));
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->isCheckable();
+    return qobject_cast<const QAbstractButton *>(widget) ||
+           qobject_cast<const QComboBox *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+           qobject_cast<const QAbstractScrollArea *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const ActionLabel *>(widget);
+}
+
+// Every control among the window's visible widgets that cannot be reached: its parents cut it
+// off (a scroll area's content counts whole, it can be scrolled into view), or it was given
+// less height than it needs.
+QStringList unreachable(const QWidget *window)
+{
+    QStringList lines;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !isControl(widget))
+            continue;
+        const QRect visible = visiblePart(widget, window);
+        if (visible != widget->rect() || widget->height() < qMin(widget->minimumSizeHint().height(),
+                                                                 widget->sizeHint().height()))
+            lines << QStringLiteral("%1 cannot be reached: %2x%3 of %4x%5 shown")
+                         .arg(describe(widget))
+                         .arg(visible.width())
+                         .arg(visible.height())
+                         .arg(widget->width())
+                         .arg(widget->height());
+    }
+    return lines;
+}
+
+// What a window shows wrong: texts cut, controls out of reach, windows off the screen.
+QStringList faults(const QWidget *window)
+{
+    return cutTexts(window) + unreachable(window) + offScreen();
+}
+
+// Whether the screen has room for a window of that size, its frame included.
+bool screenHasRoomFor(const QWidget *window, const QSize &size)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QSize frameSize = frame.size() - inner.size();
+    const QSize area = window->screen()->availableGeometry().size();
+    return size.width() + frameSize.width() <= area.width() &&
+           size.height() + frameSize.height() <= area.height();
+}
+
+// English opens every window at its form's size where the screen has room for it.
+void checkFormSize(const QWidget *window, const QSize &form, bool switched)
+{
+    if (gApplication->language() != QLatin1String("en") || switched ||
+        !screenHasRoomFor(window, form))
+        return;
+    QCOMPARE(window->size(), form);
 }
 
 // The texts each page and dialog shows only after something happened, shown: the result
@@ -291,6 +432,9 @@ void TestLanguages::initTestCase()
     // The windows' diagnostic lines would crowd out the lines that name a cut text.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     gApplication->applyStyleSheet();
+    // The screen asked for, not the platform's own.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), TestScreen::size());
 }
 
 void TestLanguages::init()
@@ -562,11 +706,15 @@ void TestLanguages::mainWindowFits()
     OrvVelmoDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settleLayouts();
+    checkFormSize(&window, QSize(900, 600), switched);
     if (switched)
         switchTo(language);
 
-    // Every section open in turn, every page of it shown.
-    QStringList cuts;
+    // Every section open in turn, every page of it shown, each in the width the window took
+    // at first (or on the switch): it fits the widest page from the start.
+    const int width = window.width();
+    QStringList cuts = faults(&window);
     auto *toolBox = window.findChild<CustomToolBox *>();
     auto *stack = child<QStackedWidget>(&window, "mainStackedWidget");
     for (CustomToolBoxItem *section : window.findChildren<CustomToolBoxItem *>()) {
@@ -575,8 +723,14 @@ void TestLanguages::mainWindowFits()
         for (ActionLabel *entry : section->findChildren<ActionLabel *>()) {
             stack->setCurrentIndex(entry->stackIndex());
             settleLayouts();
+            if (window.width() != width)
+                cuts << QStringLiteral("%1 widens the window from %2 to %3")
+                            .arg(describe(stack->currentWidget()))
+                            .arg(width)
+                            .arg(window.width());
+            cuts << faults(&window);
             showLaterTexts(stack->currentWidget());
-            cuts << cutTexts(&window);
+            cuts << faults(&window);
         }
     }
 
@@ -585,9 +739,9 @@ void TestLanguages::mainWindowFits()
         busy, QCoreApplication::translate(
                   "OrvVelmoDialog", "Please wait while applying new rights on your devices."));
     settleLayouts();
-    cuts << cutTexts(busy);
+    cuts << faults(busy);
     busy->close();
-    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+    QVERIFY2(noFaults(cuts), "faults (see the warnings)");
 }
 
 void TestLanguages::firstRunFits_data()
@@ -606,32 +760,35 @@ void TestLanguages::firstRunFits()
     LanguageChooserDialog chooser;
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    settleLayouts();
+    checkFormSize(&chooser, QSize(300, 105), switched);
     if (switched)
         switchTo(language);
-    QStringList cuts = cutTexts(&chooser);
+    QStringList cuts = faults(&chooser);
     chooser.close();
 
     tips.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tips));
     settleLayouts();
-    cuts << cutTexts(&tips);
+    cuts << faults(&tips);
     QTest::mouseClick(child<QPushButton>(&tips, "nextButton"), Qt::LeftButton);
     settleLayouts();
-    cuts << cutTexts(&tips);
+    cuts << faults(&tips);
     auto *busy = tips.findChild<QProgressDialog *>();
     RightsDeployment::showBusyDialog(
         busy, QCoreApplication::translate(
                   "TipsDialog", "Please wait while applying new rights on your devices."));
     settleLayouts();
-    cuts << cutTexts(busy);
+    cuts << faults(busy);
     busy->close();
 
     MinimizeInformationMessageBox notice(&tips);
     notice.show();
     QVERIFY(QTest::qWaitForWindowExposed(&notice));
     settleLayouts();
-    cuts << cutTexts(&notice);
-    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+    checkFormSize(&notice, QSize(465, 120), switched);
+    cuts << faults(&notice);
+    QVERIFY2(noFaults(cuts), "faults (see the warnings)");
 }
 
 void TestLanguages::otherDialogsFit_data()
@@ -656,6 +813,8 @@ void TestLanguages::otherDialogsFit()
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
     }
+    settleLayouts();
+    checkFormSize(&login, QSize(320, 160), switched);
     if (switched)
         switchTo(language);
     // The login's hint and its error line, shown.
@@ -665,8 +824,8 @@ void TestLanguages::otherDialogsFit()
 
     QStringList cuts;
     for (QWidget *dialog : dialogs)
-        cuts << cutTexts(dialog);
-    QVERIFY2(noneCut(cuts), "texts are cut (see the warnings)");
+        cuts << faults(dialog);
+    QVERIFY2(noFaults(cuts), "faults (see the warnings)");
 }
 
 ORV_SETTINGS_TEST_MAIN(TestLanguages)

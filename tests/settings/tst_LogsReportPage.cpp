@@ -182,6 +182,7 @@ private slots:
     void againstTheService();
     void exportWhileTheLogChanges_data();
     void exportWhileTheLogChanges();
+    void exportEndedForHoldingTheLogBack();
 
 private:
     std::unique_ptr<LogServiceFake> m_service;
@@ -1212,6 +1213,63 @@ void TestLogsReportPage::exportWhileTheLogChanges()
         QVERIFY2(answer->ran(), "the export failed");
     }
     QCOMPARE(contents(page.nextFileName), unchanged);
+    QCOMPARE(service.stop(), 0);
+}
+
+// Against orv-service with a small limit on what an export may hold back of the database's
+// write-ahead log: devices plugged while the export runs add their records through the
+// service, which ends the export. The page reports that as any failed export: no success
+// box, and the earlier file stays as it was.
+void TestLogsReportPage::exportEndedForHoldingTheLogBack()
+{
+    m_service.reset(); // the service's path is orv-service's now
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QString db = data.filePath(QStringLiteral("service.db"));
+    QCOMPARE(servicectl(db, {"add-device", "vendor-name=SanDisk", "serial=SN-1"}),
+             QStringLiteral("1"));
+    QCOMPARE(servicectl(db, {"seed-log", "2000", "step=3600"}), QStringLiteral("2000"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_IOKIT_TIME_SCALE"), QStringLiteral("0.01"));
+    Program service(QStringLiteral(ORV_SERVICE_BIN),
+                    {QStringLiteral("--db"), db, QStringLiteral("--export-wal-limit"),
+                     QStringLiteral("65536"), QStringLiteral("--settings-console-path"),
+                     data.filePath(QStringLiteral("console")), QStringLiteral("--notifier-path"),
+                     data.filePath(QStringLiteral("notifier"))},
+                    env);
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilServiceAnswers(service), qPrintable(service.output()));
+
+    QTemporaryDir dir;
+    ExportingPage page;
+    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile old(page.nextFileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("\"earlier export\"\n");
+    }
+    // Once the export has its first rows: each stick adds a device and a "Connected" record.
+    bool plugged = false;
+    QTimer::singleShot(0, &page, [&] {
+        QVERIFY(page.findChild<QProgressDialog *>());
+        for (int i = 0; i < 4; ++i) {
+            const QString tag =
+                servicectl(db, {"plug", "usb-stick", "serial=HELD-" + QString::number(i)});
+            QVERIFY2(tag.startsWith(QLatin1String("usb-")), qPrintable(tag));
+        }
+        plugged = true;
+    });
+    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
+    LogCapture log;
+    QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
+    QVERIFY(plugged);
+
+    QVERIFY2(!answer->ran(), "an export the service ended was reported as a success");
+    QVERIFY(log.contains(QStringLiteral("Error!")));
+    QCOMPARE(contents(page.nextFileName), QByteArray("\"earlier export\"\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
+    QCOMPARE(servicectl(db, {"request", "GET:LOG:COUNT:*"}), QStringLiteral("2004"));
     QCOMPARE(service.stop(), 0);
 }
 

@@ -1,6 +1,11 @@
-// The application object: command line, languages and translators.
+// The application object: command line, languages, translators and its fonts.
+#include "FormFonts.h"
 #include "LogCapture.h"
 #include "SettingsTestMain.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QVBoxLayout>
 
 class TestOrvVelmoApplication : public QObject
 {
@@ -14,6 +19,9 @@ private slots:
     void languageCodeForName();
     void setLanguage();
     void styleSheetsAreEmbedded();
+    void pointsAsPixels_data();
+    void pointsAsPixels();
+    void ourFontsAtTheScaleOfTheForms();
 };
 
 void TestOrvVelmoApplication::commandLine_data()
@@ -121,6 +129,70 @@ void TestOrvVelmoApplication::styleSheetsAreEmbedded()
     for (const char *image : {":/resources/images/buttonempty.png",
                               ":/resources/images/login_bg.png", ":/rights", ":/about"})
         QVERIFY2(!QPixmap(QLatin1String(image)).isNull(), image);
+}
+
+void TestOrvVelmoApplication::pointsAsPixels_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("the application's rules") << "QWidget {font: 13pt;}QGroupBox {font: 13pt;}"
+                                             << "QWidget {font: 13px;}QGroupBox {font: 13px;}";
+    QTest::newRow("a form's rule") << "QLabel{\n\tfont: bold 9pt \"Tahoma\";\n}"
+                                   << "QLabel{\n\tfont: bold 9px \"Tahoma\";\n}";
+    QTest::newRow("without blank, with a fraction") << "* {font-size:8.5pt}"
+                                                    << "* {font-size:8.5px}";
+    QTest::newRow("more than one length") << "padding: 2pt 3pt;"
+                                          << "padding: 2px 3px;";
+    QTest::newRow("pixels stay") << "min-width: 120px;"
+                                 << "min-width: 120px;";
+    QTest::newRow("names and paths stay") << "QLabel#opt12pt { image: url(:/images/10pt.png); }"
+                                          << "QLabel#opt12pt { image: url(:/images/10pt.png); }";
+}
+
+void TestOrvVelmoApplication::pointsAsPixels()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, converted);
+    QCOMPARE(FormFonts::pointsAsPixels(sheet), converted);
+}
+
+void TestOrvVelmoApplication::ourFontsAtTheScaleOfTheForms()
+{
+    // A point is more than a pixel here, as on any desktop of more than 72 dpi.
+    QVERIFY(QFontInfo(QFont(QStringLiteral("Tahoma"), 9)).pixelSize() > 9);
+    const QFont desktop = QApplication::font();
+
+    // A form's font and a widget's style sheet, without the application's rules.
+    {
+        QWidget window;
+        auto *form = new QLabel(QStringLiteral("form"));
+        form->setFont(QFont(QStringLiteral("Tahoma"), 9));
+        auto *sheet = new QLabel(QStringLiteral("sheet"));
+        sheet->setStyleSheet(QStringLiteral("font: bold 9pt \"Tahoma\";"));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(form);
+        layout->addWidget(sheet);
+        window.ensurePolished();
+        QCOMPARE(QFontInfo(form->font()).pixelSize(), 9);
+        QCOMPARE(QFontInfo(sheet->font()).pixelSize(), 9);
+        QVERIFY(QFontInfo(sheet->font()).bold());
+        // A style sheet set later too.
+        sheet->setStyleSheet(QStringLiteral("font: 11pt;"));
+        QCOMPARE(QFontInfo(sheet->font()).pixelSize(), 11);
+    }
+
+    // The application's rules: 13 pixels wherever nothing else is said.
+    gApplication->applyStyleSheet();
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("font: 13px;")));
+    {
+        QLabel plain(QStringLiteral("plain"));
+        plain.ensurePolished();
+        QCOMPARE(QFontInfo(plain.font()).pixelSize(), 13);
+    }
+    qApp->setStyleSheet(QString());
+
+    // The desktop's font stays as the desktop sets it.
+    QCOMPARE(QApplication::font(), desktop);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestOrvVelmoApplication)

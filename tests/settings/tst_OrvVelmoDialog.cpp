@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOptionGroupBox>
 
@@ -89,6 +90,8 @@ private slots:
     void escapeAndReturnDoNothing();
     void closeStoresGeometryAndLanguage();
     void geometryRestored();
+    void restoredGeometryComesOnScreen_data();
+    void restoredGeometryComesOnScreen();
     void languageChange();
     void rightsListKeptForDeployment();
     void messages();
@@ -319,6 +322,41 @@ void TestOrvVelmoDialog::geometryRestored()
         OrvVelmoDialog window;
         QCOMPARE(window.size(), QSize(900, 600));
     }
+}
+
+void TestOrvVelmoDialog::restoredGeometryComesOnScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("from a larger screen") << QRect(-200, -150, 2600, 1600);
+    QTest::newRow("title bar above the screen") << QRect(200, -80, 900, 600);
+    QTest::newRow("past the right and the bottom")
+        << QRect(screen.right() - 300, screen.bottom() - 200, 900, 600);
+    QTest::newRow("on a screen to the left") << QRect(-2000, 100, 900, 600);
+}
+
+void TestOrvVelmoDialog::restoredGeometryComesOnScreen()
+{
+    QFETCH(QRect, stored);
+    {
+        // What a window stored there on closing.
+        QWidget elsewhere;
+        elsewhere.setGeometry(stored);
+        *m_geometryReply = "12:" + elsewhere.saveGeometry().toStdString();
+    }
+    OrvVelmoDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    // Its frame, title bar included, on the screen; no larger than the screen lets it be.
+    QTRY_VERIFY2(area.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+    QVERIFY(window.geometry().top() > window.frameGeometry().top() ||
+            window.frameGeometry() == window.geometry());
 }
 
 void TestOrvVelmoDialog::languageChange()

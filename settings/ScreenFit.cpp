@@ -1,0 +1,292 @@
+#include "ScreenFit.h"
+
+#include "TextFit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+
+#include <utility>
+
+namespace ScreenFit {
+
+namespace {
+
+QMargins marginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+// The windows the desktop frames and the user moves; not menus, tool tips and the like.
+bool isFramedWindow(const QWidget *widget)
+{
+    if (!widget->isWindow() || (widget->windowFlags() & Qt::FramelessWindowHint))
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+} // namespace
+
+QRect availableArea(const QWidget *window)
+{
+    const QScreen *screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    if (!screen)
+        screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins frameMargins(const QWidget *window)
+{
+    if (!isFramedWindow(window))
+        return QMargins();
+    const QMargins own = marginsOf(window);
+    if (!own.isNull())
+        return own;
+    // Not on the screen yet: the desktop frames its windows alike.
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && isFramedWindow(other)) {
+            const QMargins theirs = marginsOf(other);
+            if (!theirs.isNull())
+                return theirs;
+        }
+    }
+    return QMargins(4, 30, 4, 4); // a title bar and a thin border, as desktops draw them
+}
+
+namespace {
+
+// The size the window, its frame included, may take on the area.
+QSize roomFor(const QWidget *window, const QRect &area)
+{
+    const QMargins frame = frameMargins(window);
+    return QSize(area.width() - frame.left() - frame.right(),
+                 area.height() - frame.top() - frame.bottom());
+}
+
+void shrinkToScreen(QWidget *window, const QRect &area)
+{
+    const QSize size =
+        window->size().boundedTo(roomFor(window, area)).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+}
+
+} // namespace
+
+void keepOnScreen(QWidget *window)
+{
+    if (!isFramedWindow(window) || window->windowState() != Qt::WindowNoState)
+        return;
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return;
+    shrinkToScreen(window, area);
+    // The frame onto the area; where it cannot lie within, its top left corner (the title bar
+    // and its buttons) is on the area.
+    const QMargins frame = frameMargins(window);
+    const QRect inner = window->geometry();
+    const QRect outer = inner.marginsAdded(frame);
+    QPoint corner = outer.topLeft();
+    corner.setX(qMax(area.left(), qMin(corner.x(), area.right() + 1 - outer.width())));
+    corner.setY(qMax(area.top(), qMin(corner.y(), area.bottom() + 1 - outer.height())));
+    if (corner != outer.topLeft())
+        window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), inner.size()));
+}
+
+bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Resize ||
+         type == QEvent::Move) &&
+        watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (!isFramedWindow(window) || !window->isVisible() ||
+            window->windowState() != Qt::WindowNoState)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (type == QEvent::Show && dialog && !window->testAttribute(Qt::WA_Moved)) {
+            // The dialog centres itself next, on what it is given; only its size is ours.
+            const QRect area = availableArea(window);
+            if (!area.isEmpty())
+                shrinkToScreen(window, area);
+        } else if (type == QEvent::Move) {
+            // Moved, by the program or as the desktop framed it: its title bar stays where it
+            // can be taken. Partly off to a side is the user's choice.
+            const QRect outer = window->frameGeometry();
+            const QRect titleBar(outer.topLeft(),
+                                 QSize(outer.width(), qMax(1, frameMargins(window).top())));
+            const QRect area = availableArea(window);
+            if (outer.top() < area.top() || !area.intersects(titleBar))
+                keepOnScreen(window);
+        } else {
+            keepOnScreen(window);
+        }
+    }
+    return false;
+}
+
+namespace {
+
+class PageScroller : public QObject
+{
+public:
+    PageScroller(QScrollArea *area, QStackedWidget *stack)
+        : QObject(area), m_area(area), m_stack(stack)
+    {
+        m_area->viewport()->installEventFilter(this);
+        m_area->window()->installEventFilter(this);
+        for (int index = 0; index < m_stack->count(); ++index)
+            m_stack->widget(index)->installEventFilter(this);
+        connect(m_stack, &QStackedWidget::currentChanged, this, [this] { fit(); });
+    }
+
+    // Again while it lasts when something asks for it meanwhile: its own changes resize the
+    // window and the viewport. Thorough, it measures the hidden pages anew too.
+    void fit(bool thorough = false)
+    {
+        m_thorough = m_thorough || thorough;
+        if (m_fitting) {
+            m_again = true;
+            return;
+        }
+        const QScopedValueRollback<bool> fitting(m_fitting, true);
+        for (int round = 0; round < 4; ++round) {
+            m_again = false;
+            fitOnce(std::exchange(m_thorough, false));
+            if (!m_again)
+                break;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+            fit(watched == m_area->window());
+            break;
+        case QEvent::LanguageChange:
+            // Once every page has taken its new texts; once for the window and all its pages.
+            if (!m_refitQueued) {
+                m_refitQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_refitQueued = false;
+                        fit(true);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::LayoutRequest:
+            fit();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            if (watched != m_stack->currentWidget())
+                fit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static int leastWidth(QWidget *page)
+    {
+        return qMax(page->minimumSizeHint().width(), page->minimumWidth());
+    }
+    static int leastHeight(QWidget *page, int width)
+    {
+        int height = qMax(page->minimumSizeHint().height(), page->minimumHeight());
+        if (QLayout *layout = page->layout(); layout && layout->hasHeightForWidth())
+            height = qMax(height, layout->totalMinimumHeightForWidth(width));
+        return height;
+    }
+
+    void fitOnce(bool thorough);
+
+    QScrollArea *m_area;
+    QStackedWidget *m_stack;
+    bool m_fitting = false;
+    bool m_again = false;
+    bool m_thorough = false;
+    bool m_refitQueued = false;
+};
+
+void PageScroller::fitOnce(bool thorough)
+{
+    QWidget *window = m_area->window();
+
+    // Qt measures only what it lays out: the hidden pages, with the fonts and texts they
+    // show now.
+    if (thorough)
+        for (int index = 0; index < m_stack->count(); ++index)
+            if (QWidget *page = m_stack->widget(index); !page->isVisible())
+                TextFit::measureHidden(page);
+
+    // As wide as the widest page needs beside the scroll bar, whichever page is shown: the
+    // window keeps its width from page to page.
+    int width = 0;
+    for (int index = 0; index < m_stack->count(); ++index)
+        width = qMax(width, leastWidth(m_stack->widget(index)));
+    const int frame = 2 * m_area->frameWidth();
+    const int bar = m_area->verticalScrollBar()->sizeHint().width();
+    if (m_area->minimumWidth() != width + bar + frame)
+        m_area->setMinimumWidth(width + bar + frame);
+
+    // As tall as the page shown needs at the width it gets, as far as the window can grow on
+    // its screen.
+    QWidget *page = m_stack->currentWidget();
+    if (!page)
+        return;
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const int pageWidth = qMax(m_area->viewport()->width(), width);
+    const int needed = leastHeight(page, pageWidth);
+    const int others = window->height() - m_area->height();
+    const QRect screen = availableArea(window);
+    const QMargins margins = frameMargins(window);
+    const int room = screen.height() - margins.top() - margins.bottom() - others - frame;
+    const int least = qMax(0, screen.isEmpty() ? needed : qMin(needed, room)) + frame;
+    if (m_area->minimumHeight() != least)
+        m_area->setMinimumHeight(least);
+    m_stack->resize(m_area->viewport()->width(), qMax(m_area->viewport()->height(), needed));
+}
+
+} // namespace
+
+QScrollArea *scrollPages(QStackedWidget *stack)
+{
+    QWidget *parent = stack->parentWidget();
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(stack->objectName() + QLatin1String("ScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setSizePolicy(stack->sizePolicy());
+    area->setWidgetResizable(false); // the scroller gives the pages their size
+    if (QLayout *layout = parent->layout()) {
+        // The stack may sit in a nested layout of the parent's.
+        QLayoutItem *replaced = layout->replaceWidget(stack, area, Qt::FindChildrenRecursively);
+        delete replaced;
+    }
+    area->setWidget(stack);
+    auto *scroller = new PageScroller(area, stack);
+    scroller->fit();
+    return area;
+}
+
+} // namespace ScreenFit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+
+class QScrollArea;
+class QStackedWidget;
+class QWidget;
+
+// No window of ours is larger than the screen it is on, or lies off it: a small screen makes
+// a page scroll inside its window, never the window run past the screen's edge.
+namespace ScreenFit {
+
+// The part of the window's screen that windows may take (the screen less the desktop's
+// panels).
+QRect availableArea(const QWidget *window);
+
+// The frame that the desktop draws around the window, title bar included: its own once the
+// window is on the screen, else that of another window that is, else a usual one.
+QMargins frameMargins(const QWidget *window);
+
+// Makes the window, its frame included, no larger than its screen's available area, as far as
+// its least size lets it, and moves it onto that area, title bar first.
+void keepOnScreen(QWidget *window);
+
+// Installed on the application: every window is kept on its screen whenever it is shown,
+// grows or is moved by the program.
+class WindowsOnScreen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Puts the stack's pages into a scroll area that takes the stack's place in its layout. The
+// pages scroll up and down, never sideways: the area is as wide as the widest page needs, and
+// as tall as the page shown needs, as far as the window can grow on its screen; beyond that
+// the page scrolls. A page that needs less leaves the window as it is.
+QScrollArea *scrollPages(QStackedWidget *stack);
+
+} // namespace ScreenFit
