@@ -2,8 +2,12 @@
 
 #include "PeerCredentials.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,15 +15,27 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <cstring>
 #include <iostream>
 
 namespace {
 
-// What one connection's read takes from the socket in one turn of the loop, so a client
-// that sends fast cannot keep the others waiting.
-const size_t ReadPerTurn = 1024 * 1024;
+// epoll tags of the two descriptors that are not connections; connections count from here.
+const uint64_t ListenTag = 0;
+const uint64_t WakeTag = 1;
+const uint64_t FirstConnectionId = 2;
+
+// New clients taken in one turn of the loop, so the connections already held (a client that
+// connected a moment ago and is sending its request) get their turn between batches.
+const int AcceptsPerTurn = 64;
+
+// Out of descriptors with nothing to make room: how soon to try again when no connection of
+// ours ends first (the descriptors may be freed elsewhere in the process).
+const std::chrono::milliseconds AcceptRetry(1000);
+
+// Connections held by every server of the process: they share its descriptors.
+std::atomic<size_t> g_heldInProcess{0};
 
 bool fillAddress(const std::string &path, sockaddr_un *address)
 {
@@ -47,6 +63,33 @@ bool somebodyAnswers(const std::string &path)
     return answered;
 }
 
+size_t descriptorLimit()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return SIZE_MAX;
+    return static_cast<size_t>(limit.rlim_cur);
+}
+
+// Descriptors the process has open now.
+size_t openDescriptors()
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return 16;
+    size_t count = 0;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(dir);
+    return count > 0 ? count - 1 : 0; // not the one reading the folder
+}
+
+std::string mebibytes(size_t bytes)
+{
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
 } // namespace
 
 const char ServiceServer::DefaultPath[] = "/tmp/orv-zc239fd3";
@@ -56,26 +99,159 @@ struct ServiceServer::Connection
     enum Phase
     {
         Reading,  // the request is coming in
-        Handling, // a worker has it; nothing to watch
+        Handling, // a worker has it
         Writing   // the reply is going out
     };
 
-    Connection(uint64_t id, int fd) : id(id), fd(fd) {}
-    ~Connection() { ::close(fd); }
+    Connection(ServiceServer &server, uint64_t id, int fd) : server(server), id(id), fd(fd)
+    {
+        ++server.m_held;
+        ++g_heldInProcess;
+    }
+    // With part of the request still unread, the client sees a reset.
+    ~Connection()
+    {
+        server.m_pendingBytes -= counted;
+        ::close(fd);
+        --g_heldInProcess;
+        --server.m_held;
+        server.connectionEnded();
+    }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // The reply is whole: take what is left of the request, so the close reads as the end
+    // of the reply.
+    void takeRest()
+    {
+        char scratch[64 * 1024];
+        while (left > 0) {
+            const ssize_t n = ::recv(fd, scratch, std::min(left, sizeof(scratch)), MSG_DONTWAIT);
+            if (n <= 0 && !(n < 0 && errno == EINTR))
+                break;
+            left -= static_cast<size_t>(std::max<ssize_t>(n, 0));
+        }
+        left = 0;
+    }
+
+    // What the request holds of the budget of pending requests, now.
+    void count()
+    {
+        const size_t now = data.capacity();
+        server.m_pendingBytes += now - counted;
+        counted = now;
+    }
+    void uncount()
+    {
+        server.m_pendingBytes -= counted;
+        counted = 0;
+    }
+
+    // Room in the request for take more bytes and the last one after them. Past the cap the
+    // request is let go and the rest read into nothing, so the client still gets its answer.
+    void makeRoom(size_t take, size_t maxBytes)
+    {
+        if (!tooLarge && data.size() + take + 1 > maxBytes) {
+            tooLarge = true;
+            std::string().swap(data);
+            uncount();
+        }
+        if (!tooLarge && data.size() + take + 1 > data.capacity()) {
+            data.reserve(
+                std::min(std::max(data.size() + take + 1, 2 * data.capacity()), maxBytes + 1));
+            count();
+        }
+    }
+
+    // Reads take bytes (there are that many); false when the client is gone.
+    bool receive(size_t take)
+    {
+        while (take > 0) {
+            char scratch[64 * 1024];
+            char *into = scratch;
+            size_t room = std::min(take, sizeof(scratch));
+            const size_t had = data.size();
+            if (!tooLarge) {
+                data.resize(had + take);
+                into = &data[had];
+                room = take;
+            }
+            const ssize_t n = ::recv(fd, into, room, MSG_DONTWAIT);
+            if (!tooLarge)
+                data.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            take -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // The request's last byte, which stays in the socket; false when the client is gone.
+    bool peekLast()
+    {
+        char last;
+        if (::recv(fd, &last, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
+            return false;
+        if (!tooLarge) {
+            data.push_back(last);
+            count();
+        }
+        return true;
+    }
+
+    ServiceServer &server;
     const uint64_t id;
     const int fd;
     Phase phase = Reading;
     Clock::time_point deadline;
-    std::string data; // the request while reading, the reply while writing
+    std::string data; // the request while reading and handling, the reply while writing
+    size_t counted = 0;
     size_t written = 0;
     bool tooLarge = false;
+    size_t left = 0;      // bytes of the request still in the socket (its last one at least)
+    bool watched = false; // by the I/O thread's epoll
+    bool unread = false;  // whole in the socket, for the worker to read
+    Link deadlineLink;    // in m_byDeadline
+    Link idleLink;        // in m_silent or m_sending
 };
 
+void ServiceServer::Chain::append(Connection *connection)
+{
+    Link &link = connection->*m_link;
+    if (link.chain)
+        link.chain->remove(connection);
+    link.prev = m_tail;
+    link.next = nullptr;
+    link.chain = this;
+    if (m_tail)
+        (m_tail->*m_link).next = connection;
+    else
+        m_head = connection;
+    m_tail = connection;
+}
+
+void ServiceServer::Chain::remove(Connection *connection)
+{
+    Link &link = connection->*m_link;
+    if (link.chain != this)
+        return;
+    if (link.prev)
+        (link.prev->*m_link).next = link.next;
+    else
+        m_head = link.next;
+    if (link.next)
+        (link.next->*m_link).prev = link.prev;
+    else
+        m_tail = link.prev;
+    link = Link();
+}
+
 ServiceServer::ServiceServer(Handler handler, Options options)
-    : m_handler(std::move(handler)), m_options(std::move(options))
+    : m_handler(std::move(handler)), m_options(std::move(options)),
+      m_byDeadline(&Connection::deadlineLink), m_silent(&Connection::idleLink),
+      m_sending(&Connection::idleLink)
 {
     if (m_options.workers < 1)
         m_options.workers = 1;
@@ -84,6 +260,23 @@ ServiceServer::ServiceServer(Handler handler, Options options)
 ServiceServer::~ServiceServer()
 {
     stop();
+}
+
+size_t ServiceServer::raiseDescriptorLimit()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return descriptorLimit();
+}
+
+void ServiceServer::tellOnce(bool *told, const std::string &line) const
+{
+    if (!*told)
+        log(line);
+    *told = true;
 }
 
 void ServiceServer::log(const std::string &line) const
@@ -137,9 +330,11 @@ bool ServiceServer::bindSocket(std::string *error)
 
     // Only our own user (and root) may connect; the peer check below says the same again.
     // Before listen(), nobody can connect yet, so there is no window with a wider mode.
+    // The listen queue is as deep as the system allows (it clamps the number), so a burst
+    // of clients waits there for its turn instead of failing.
     struct stat st = {};
     if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 ||
-        ::listen(m_listenFd, 64) != 0) {
+        ::listen(m_listenFd, INT_MAX) != 0) {
         *error = "cannot listen on " + path + ": " + std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -159,14 +354,43 @@ bool ServiceServer::start(std::string *error)
         return true;
     if (!bindSocket(error))
         return false;
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        *error = std::string("pipe: ") + std::strerror(errno);
-        ::close(m_listenFd);
-        m_listenFd = -1;
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event listen = {};
+    listen.events = EPOLLIN;
+    listen.data.u64 = ListenTag;
+    epoll_event wake = {};
+    wake.events = EPOLLIN;
+    wake.data.u64 = WakeTag;
+    if (m_epoll < 0 || m_wake < 0 ||
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listenFd, &listen) != 0 ||
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake) != 0) {
+        *error = std::string("epoll: ") + std::strerror(errno);
+        for (int *fd : {&m_epoll, &m_wake, &m_listenFd}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
         ::unlink(m_options.path.c_str());
         return false;
     }
+    m_listening = true;
+    m_acceptPaused = false;
+    m_toldLimit = m_toldDescriptors = false;
+
+    // Every connection is a descriptor; the rest of the process needs its own (SQLite's
+    // files, exports, mail, pushes), so those stay free whatever the clients do.
+    const size_t limit = descriptorLimit();
+    const size_t reserve = std::min(m_options.reservedDescriptors, limit / 4);
+    const size_t used = openDescriptors() + reserve;
+    m_connectionRoom = std::max<size_t>(1, limit > used ? limit - used : 0);
+    if (m_connectionRoom < m_options.maxConnections)
+        log("holding at most " + std::to_string(m_connectionRoom) + " connections at once on " +
+            m_options.path + ": the process may open " + std::to_string(limit) + " descriptors");
+
+    m_stopping = false;
     m_running = true;
+    m_nextId = FirstConnectionId;
     for (int i = 0; i < m_options.workers; ++i)
         m_workers.emplace_back(&ServiceServer::workerLoop, this);
     m_ioThread = std::thread(&ServiceServer::ioLoop, this);
@@ -175,218 +399,539 @@ bool ServiceServer::start(std::string *error)
 
 void ServiceServer::stop()
 {
-    if (!m_running.exchange(false))
+    if (!m_running)
         return;
-    (void)!::write(m_wake[1], "x", 1);
-    m_changed.notify_all();
+    m_stopping = true;
+    wake();
     m_ioThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = false;
+    }
+    m_changed.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
+    // Replies a worker handed back after the I/O thread ended: cut, so reset.
     m_jobs.clear();
     m_done.clear();
-    ::close(m_listenFd);
-    m_listenFd = -1;
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
-    m_wake[0] = m_wake[1] = -1;
+    ::close(m_epoll);
+    ::close(m_wake);
+    m_epoll = m_wake = -1;
     // Remove the socket file only while it is still the one we bound.
     struct stat st = {};
     if (::lstat(m_options.path.c_str(), &st) == 0 && st.st_ino == m_inode)
         ::unlink(m_options.path.c_str());
 }
 
+void ServiceServer::wake()
+{
+    const uint64_t one = 1;
+    (void)!::write(m_wake, &one, sizeof(one));
+}
+
+void ServiceServer::connectionEnded()
+{
+    // The I/O thread waits for a descriptor to be free: tell it.
+    if (m_acceptPaused)
+        wake();
+}
+
+int ServiceServer::waitMs() const
+{
+    Clock::time_point next = Clock::time_point::max();
+    if (const Connection *first = m_byDeadline.front())
+        next = first->deadline;
+    if (!m_listening)
+        next = std::min(next, m_retryAccept);
+    if (next == Clock::time_point::max())
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+    return static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT_MAX));
+}
+
 void ServiceServer::ioLoop()
 {
-    std::vector<pollfd> fds;
-    std::vector<Connection *> watched; // parallel to fds from index 2 on
-    while (m_running) {
-        takeReplies();
-
-        fds.clear();
-        watched.clear();
-        fds.push_back({m_wake[0], POLLIN, 0});
-        // At the limit, new clients wait in the listen queue until a connection ends.
-        const bool accepting = m_connections.size() < m_options.maxConnections;
-        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
-        Clock::time_point next = Clock::time_point::max();
-        for (auto &entry : m_connections) {
-            Connection &connection = *entry.second;
-            if (connection.phase == Connection::Handling)
-                continue;
-            fds.push_back(
-                {connection.fd, static_cast<short>(connection.phase == Connection::Reading ? POLLIN : POLLOUT), 0});
-            watched.push_back(&connection);
-            next = std::min(next, connection.deadline);
-        }
-        int timeoutMs = -1;
-        if (next != Clock::time_point::max()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
-            timeoutMs = static_cast<int>(std::max<int64_t>(0, left.count()));
-        }
-
-        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
+    epoll_event events[256];
+    while (!m_stopping) {
+        const int n = ::epoll_wait(m_epoll, events, 256, waitMs());
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
-            log(std::string("poll: ") + std::strerror(errno));
+            log(std::string("epoll_wait: ") + std::strerror(errno));
             break;
         }
-        if (fds[0].revents) {
-            char drained[64];
-            while (::read(m_wake[0], drained, sizeof(drained)) > 0) {
+        bool acceptNow = false;
+        bool woken = false;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == ListenTag) {
+                acceptNow = true;
+                continue;
             }
+            if (tag == WakeTag) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof(count));
+                woken = true;
+                continue;
+            }
+            // A connection a worker has, or one dropped earlier in this turn, is not here.
+            const auto found = m_connections.find(tag);
+            if (found == m_connections.end())
+                continue;
+            Connection &connection = *found->second;
+            const uint32_t what = events[i].events;
+            if (connection.phase == Connection::Reading &&
+                (what & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+                readFrom(connection, what & (EPOLLRDHUP | EPOLLHUP | EPOLLERR));
+            else if (connection.phase == Connection::Writing)
+                startWriting(connection);
         }
-        if (!m_running)
+        if (woken)
+            takeReplies();
+        if (m_stopping)
             break;
 
-        std::vector<uint64_t> finished;
-        for (size_t i = 0; i < watched.size(); ++i) {
-            Connection &connection = *watched[i];
-            const short revents = fds[i + 2].revents;
-            bool keep = true;
-            if (revents)
-                keep = connection.phase == Connection::Reading ? readFrom(connection)
-                                                               : writeTo(connection);
-            if (keep && connection.phase != Connection::Handling &&
-                Clock::now() >= connection.deadline) {
-                log(connection.phase == Connection::Reading
-                        ? "a client did not finish its request in time"
-                        : "a client did not take its reply in time");
-                keep = false;
-            }
-            if (!keep)
-                finished.push_back(connection.id);
+        const Clock::time_point now = Clock::now();
+        while (Connection *first = m_byDeadline.front()) {
+            if (first->deadline > now)
+                break;
+            log(first->phase == Connection::Reading ? "a client did not finish its request in time"
+                                                    : "a client did not take its reply in time");
+            drop(*first);
         }
-        for (const uint64_t id : finished)
-            m_connections.erase(id);
-        if (fds[1].revents)
+
+        if (!m_listening && (m_held < m_heldAtPause || g_heldInProcess < m_heldInProcessAtPause ||
+                             now >= m_retryAccept)) {
+            watchListener(true);
+            acceptNow = true;
+        }
+        if (acceptNow && m_listening)
             acceptClients();
+        startJobs();
+        m_handedThisTurn = false;
+        if (m_held == 0)
+            m_toldLimit = m_toldDescriptors = false;
     }
+    stopServing();
+}
+
+void ServiceServer::stopServing()
+{
+    // No more clients: those still in the listen queue are reset with the listening socket.
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    m_listening = false;
+
+    // Requests still coming in or waiting for a worker are never answered: reset.
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (it->second->phase == Connection::Reading) {
+            m_byDeadline.remove(it->second.get());
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_silent.clear();
+    m_sending.clear();
+    m_handing.clear();
+    std::deque<ConnectionPtr> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        waiting.swap(m_jobs);
+    }
+    waiting.clear();
+
+    // Replies going out get a short time to finish.
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(m_options.stopGraceMs);
+    epoll_event events[256];
+    for (;;) {
+        takeReplies();
+        const Clock::time_point now = Clock::now();
+        if (m_connections.empty() || now >= end)
+            break;
+        const Clock::time_point next =
+            m_byDeadline.front() ? std::min(end, m_byDeadline.front()->deadline) : end;
+        const int ms = static_cast<int>(
+            std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+        const int n = ::epoll_wait(m_epoll, events, 256, ms);
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == WakeTag) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof(count));
+                continue;
+            }
+            const auto found = m_connections.find(tag);
+            if (found != m_connections.end())
+                startWriting(*found->second);
+        }
+        while (Connection *first = m_byDeadline.front()) {
+            if (first->deadline > Clock::now())
+                break;
+            log("a client did not take its reply in time");
+            drop(*first);
+        }
+    }
+    if (!m_connections.empty())
+        log("stopping: " + std::to_string(m_connections.size()) +
+            " replies not taken in time are cut off");
+    m_byDeadline.clear();
     m_connections.clear();
+}
+
+void ServiceServer::pauseAccepting()
+{
+    m_heldAtPause = m_held;
+    m_heldInProcessAtPause = g_heldInProcess;
+    m_retryAccept = Clock::now() + AcceptRetry;
+    watchListener(false);
+}
+
+void ServiceServer::watchListener(bool watch)
+{
+    epoll_event listen = {};
+    listen.events = watch ? static_cast<uint32_t>(EPOLLIN) : 0u;
+    listen.data.u64 = ListenTag;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listenFd, &listen);
+    m_listening = watch;
+    m_acceptPaused = !watch;
+}
+
+bool ServiceServer::roomForAnother() const
+{
+    return m_held < m_options.maxConnections && g_heldInProcess < m_connectionRoom;
 }
 
 void ServiceServer::acceptClients()
 {
-    while (m_connections.size() < m_options.maxConnections) {
+    for (int i = 0; i < AcceptsPerTurn; ++i) {
+        const bool full = !roomForAnother();
+        if (full && !m_silent.front() && !m_sending.front()) {
+            // Every connection has its request in: new clients wait in the listen queue
+            // until one of them ends.
+            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
+                                       " connections, as many as it may, each with its "
+                                       "request in: new clients wait until one ends");
+            pauseAccepting();
+            return;
+        }
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            return; // nobody else waiting (or a client that left before we took it)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return; // nobody else waiting
+            const int acceptError = errno;
+            if ((acceptError == EMFILE || acceptError == ENFILE) && dropIdlest())
+                continue;
+            // Out of descriptors (or kernel memory) with nothing of ours to give up: stop
+            // watching the listening socket until a connection ends or a while has passed.
+            tellOnce(&m_toldDescriptors, std::string("cannot take more clients (") +
+                                             std::strerror(acceptError) + ") with " +
+                                             std::to_string(m_held) +
+                                             " connections held: new clients wait until "
+                                             "one ends");
+            pauseAccepting();
+            return;
+        }
         uid_t uid = static_cast<uid_t>(-1);
         if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
             log("refusing connection from uid " + std::to_string(uid));
             ::close(fd);
             continue;
         }
+        if (full) {
+            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
+                                       " connections, as many as it may: each new client "
+                                       "takes the place of the one that has sent the least "
+                                       "for the longest");
+            dropIdlest();
+        }
         const uint64_t id = m_nextId++;
-        auto connection = std::make_unique<Connection>(id, fd);
-        connection->deadline = deadlineFromNow();
+        auto connection = std::make_unique<Connection>(*this, id, fd);
+        // Most clients have sent their whole request by now: it goes to a worker at once,
+        // which reads it (the less this thread does for each client, the sooner it gets to
+        // the next), and the connection is watched only when its reply does not go out at
+        // once.
+        pollfd state = {fd, POLLIN | POLLRDHUP, 0};
+        (void)::poll(&state, 1, 0);
+        if (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+            connection->phase = Connection::Handling;
+            connection->unread = true;
+            queueJob(std::move(connection));
+            continue;
+        }
+        // What a slower client has sent counts at once, before any other newcomer of this
+        // batch looks for the connection that has sent the least.
+        connection->deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        Connection &added = *connection;
+        m_byDeadline.append(&added);
+        m_silent.append(&added);
         m_connections.emplace(id, std::move(connection));
+        if (!watch(added))
+            drop(added);
+        else if (state.revents & POLLIN)
+            readFrom(added, false);
     }
 }
 
-bool ServiceServer::readFrom(Connection &connection)
+bool ServiceServer::dropIdlest()
 {
-    char buffer[64 * 1024];
-    size_t taken = 0;
-    while (taken < ReadPerTurn) {
-        const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK; // else the client is gone
-        }
-        if (n == 0)
-            break; // end of input: the request is whole
-        taken += static_cast<size_t>(n);
-        // Past the cap the rest is read and dropped, so the client still gets its answer.
-        if (!connection.tooLarge &&
-            connection.data.size() + static_cast<size_t>(n) > m_options.maxRequestBytes) {
-            connection.tooLarge = true;
-            std::string().swap(connection.data);
-        }
-        if (!connection.tooLarge)
-            connection.data.append(buffer, static_cast<size_t>(n));
-    }
-    if (taken >= ReadPerTurn)
-        return true; // more to come; the others get their turn first
-
-    if (connection.tooLarge)
-        return startReply(connection, "ERROR request too large (more than " +
-                                          std::to_string(m_options.maxRequestBytes) + " bytes)");
-    connection.phase = Connection::Handling;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back({connection.id, std::move(connection.data)});
-    }
-    connection.data.clear();
-    m_changed.notify_one();
+    Connection *idlest = m_silent.front();
+    if (!idlest)
+        idlest = m_sending.front();
+    if (!idlest)
+        return false;
+    drop(*idlest);
     return true;
 }
 
-bool ServiceServer::startReply(Connection &connection, std::string reply)
+void ServiceServer::drop(Connection &connection)
 {
-    connection.data = std::move(reply);
-    connection.written = 0;
-    connection.phase = Connection::Writing;
-    connection.deadline = deadlineFromNow();
-    return writeTo(connection);
+    m_byDeadline.remove(&connection);
+    m_silent.remove(&connection);
+    m_sending.remove(&connection);
+    m_connections.erase(connection.id);
 }
 
-ServiceServer::Clock::time_point ServiceServer::deadlineFromNow() const
+bool ServiceServer::withinBudget(Connection &reading)
 {
-    return Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+    while (m_pendingBytes > m_options.pendingRequestBudget) {
+        Connection *largest = nullptr;
+        for (const auto &entry : m_connections) {
+            Connection &candidate = *entry.second;
+            if (candidate.phase == Connection::Reading &&
+                (!largest || candidate.counted > largest->counted))
+                largest = &candidate;
+        }
+        if (!largest || largest->counted == 0)
+            return true; // what is over is with the workers, and leaves with them
+        log("dropping a client whose request holds " + mebibytes(largest->counted) +
+            " and goes on: requests pending hold more than their " +
+            mebibytes(m_options.pendingRequestBudget));
+        const bool itself = largest == &reading;
+        drop(*largest);
+        if (itself)
+            return false;
+    }
+    return true;
 }
 
-bool ServiceServer::writeTo(Connection &connection)
+bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
 {
+    // Everything but the last byte that has arrived: that one stays in the socket until the
+    // reply is whole, so a connection closed before then reaches the client as a reset.
+    int queued = 0;
+    if (::ioctl(connection.fd, FIONREAD, &queued) != 0 || queued < 0) {
+        drop(connection);
+        return false;
+    }
+    const bool arrived = static_cast<size_t>(queued) > connection.left;
+    if (queued > 0) {
+        const size_t take = static_cast<size_t>(queued) - 1;
+        connection.makeRoom(take, m_options.maxRequestBytes);
+        if (!withinBudget(connection))
+            return false;
+        if (!connection.receive(take)) {
+            drop(connection); // the client is gone
+            return false;
+        }
+        connection.left = 1;
+    }
+
+    if (!endOfInput) {
+        if (arrived) {
+            // The longest without a word goes first when a newcomer needs the room.
+            m_silent.remove(&connection);
+            m_sending.append(&connection);
+        }
+        return true;
+    }
+
+    // End of input: the request is whole, its last byte included.
+    if (connection.left > 0 && !connection.peekLast()) {
+        drop(connection);
+        return false;
+    }
+    m_silent.remove(&connection);
+    m_sending.remove(&connection);
+    m_byDeadline.remove(&connection);
+    if (connection.tooLarge) {
+        connection.data = tooLargeReply();
+        return startWriting(connection);
+    }
+    handOver(connection);
+    return false;
+}
+
+bool ServiceServer::readWhole(Connection &connection) const
+{
+    // A request of a few bytes (nearly all of them) is only looked at: it stays in the
+    // socket until the reply is written.
+    char buffer[64 * 1024];
+    const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0)
+        return false;
+    connection.left = static_cast<size_t>(n);
+    if (connection.left < sizeof(buffer)) {
+        if (connection.left > m_options.maxRequestBytes) {
+            connection.tooLarge = true;
+            return true;
+        }
+        connection.data.assign(buffer, connection.left);
+        connection.count();
+        return true;
+    }
+    // A larger one is read as the I/O thread reads, all but its last byte.
+    connection.left = 0;
+    int queued = 0;
+    if (::ioctl(connection.fd, FIONREAD, &queued) != 0 || queued <= 0)
+        return false;
+    const size_t take = static_cast<size_t>(queued) - 1;
+    connection.makeRoom(take, m_options.maxRequestBytes);
+    connection.left = 1;
+    return connection.receive(take) && connection.peekLast();
+}
+
+std::string ServiceServer::tooLargeReply() const
+{
+    return "ERROR request too large (more than " + std::to_string(m_options.maxRequestBytes) +
+           " bytes)";
+}
+
+void ServiceServer::handOver(Connection &connection)
+{
+    connection.phase = Connection::Handling;
+    const auto found = m_connections.find(connection.id);
+    ConnectionPtr job = std::move(found->second);
+    m_connections.erase(found);
+    queueJob(std::move(job));
+}
+
+void ServiceServer::queueJob(ConnectionPtr job)
+{
+    m_handing.push_back(std::move(job));
+    // The first of a turn starts at once; the others wait for the end of the turn.
+    if (!m_handedThisTurn) {
+        m_handedThisTurn = true;
+        startJobs();
+    }
+}
+
+void ServiceServer::startJobs()
+{
+    if (m_handing.empty())
+        return;
+    const size_t count = m_handing.size();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (ConnectionPtr &job : m_handing)
+            m_jobs.push_back(std::move(job));
+    }
+    m_handing.clear();
+    // Once for the whole turn: a worker woken for each request would take the processor
+    // from this thread before it has taken the next clients.
+    for (size_t i = 0; i < std::min(count, static_cast<size_t>(m_options.workers)); ++i)
+        m_changed.notify_one();
+}
+
+bool ServiceServer::writeTo(Connection &connection, bool *failed)
+{
+    *failed = false;
     while (connection.written < connection.data.size()) {
-        const ssize_t n = ::send(connection.fd, connection.data.data() + connection.written,
-                                 connection.data.size() - connection.written, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(connection.fd, connection.data.data() + connection.written,
+                   connection.data.size() - connection.written, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             connection.written += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            *failed = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+            return !*failed;
         }
     }
-    return false; // all written: done with it
+    connection.takeRest();
+    return false;
+}
+
+bool ServiceServer::startWriting(Connection &connection)
+{
+    if (connection.phase != Connection::Writing) {
+        connection.phase = Connection::Writing;
+        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        m_byDeadline.append(&connection);
+    }
+    bool failed = false;
+    if (writeTo(connection, &failed) && watch(connection))
+        return true;
+    drop(connection); // written whole (an orderly close), or the client is gone
+    return false;
+}
+
+bool ServiceServer::watch(Connection &connection)
+{
+    if (connection.watched)
+        return true;
+    // Edge-triggered: the last byte of a request stays unread, and must not wake us again
+    // and again; each arrival, the end of input and room to write do. Whatever is the case
+    // already is reported at once.
+    epoll_event event = {};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.u64 = connection.id;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, connection.fd, &event) != 0) {
+        log(std::string("epoll_ctl: ") + std::strerror(errno));
+        return false;
+    }
+    connection.watched = true;
+    return true;
 }
 
 void ServiceServer::takeReplies()
 {
-    std::deque<Done> done;
+    std::deque<ConnectionPtr> done;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         done.swap(m_done);
     }
-    for (Done &reply : done) {
-        const auto found = m_connections.find(reply.id);
-        if (found == m_connections.end())
-            continue;
-        if (!startReply(*found->second, std::move(reply.reply)))
-            m_connections.erase(found);
+    for (ConnectionPtr &reply : done) {
+        Connection &connection = *reply;
+        m_connections.emplace(connection.id, std::move(reply));
+        // Whatever the client took meanwhile woke nobody: write on now.
+        startWriting(connection);
     }
 }
 
 void ServiceServer::workerLoop()
 {
     for (;;) {
-        Job job;
+        ConnectionPtr connection;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [this] { return !m_running || !m_jobs.empty(); });
-            if (!m_running)
+            if (m_jobs.empty())
                 return;
-            job = std::move(m_jobs.front());
+            connection = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        std::string reply = m_handler(job.request);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done.push_back({job.id, std::move(reply)});
+        if (connection->unread && !readWhole(*connection))
+            continue; // the client is gone
+        std::string reply = connection->tooLarge ? tooLargeReply() : m_handler(connection->data);
+        connection->data = std::move(reply);
+        connection->uncount();
+        // A stop has begun: a reply not yet going out is cut, so reset.
+        if (m_stopping)
+            continue;
+        // Most replies fit in the socket at once: written here, without a turn of the I/O
+        // thread. The rest goes back to it.
+        bool failed = false;
+        if (writeTo(*connection, &failed)) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_done.push_back(std::move(connection));
+            }
+            wake();
         }
-        // The pipe is non-blocking: when it is full, the loop is awake already.
-        (void)!::write(m_wake[1], "x", 1);
     }
 }

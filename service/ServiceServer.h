@@ -9,21 +9,33 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // The service's listening socket. For each connection: check the peer (root or our own
 // user), read to end of input (at most maxRequestBytes; more gets an "ERROR" reply), hand
 // the request to the handler, write the reply and close.
 //
-// One thread watches every connection (poll), reads what has arrived and writes replies as
-// far as each client takes them, each connection against its own deadline; only a complete
-// request goes to the pool of workers that run the handler. So a slow or stuck client never
-// holds up the others, however many there are.
+// One thread watches every connection (epoll), reads what has arrived, each connection
+// against its own deadline; only a complete request goes to the pool of workers, which run
+// the handler and write the reply (a request already whole when its client is taken goes
+// to them unread). A reply the client does not take at once goes back to the watching
+// thread, which writes it as far as the client takes it. So a slow or stuck client never
+// holds up the others, however many there are: at the limit of connections (maxConnections,
+// or fewer when the process's descriptors do not allow as many), the one that has sent the
+// least for the longest makes room for the newcomer, and the requests not yet handled keep
+// within a budget of memory.
+//
+// The protocol has no framing: only the close tells a client that its reply is whole. So
+// part of each request (its last byte at least) stays unread in the socket until the reply
+// is written; a connection closed with it there reaches the client as a reset, never as an
+// orderly close. Whatever cuts a reply short (a client too slow to take it, a connection
+// dropped to make room, a stop, a crash) is then never mistaken for a whole one. (Unix
+// sockets take no notice of SO_LINGER: unread data is their only way to a reset.)
 class ServiceServer
 {
 public:
@@ -40,8 +52,15 @@ public:
         // How long a client may take to send its request, and to take the reply.
         int ioTimeoutMs = 5000;
         size_t maxRequestBytes = 16 * 1024 * 1024;
-        // Connections held at once; beyond it the rest wait in the listen queue.
+        // Connections held at once, at most.
         size_t maxConnections = 1024;
+        // Descriptors every server of the process leaves to the rest of it (the database,
+        // log exports, mail, pushes); at most a quarter of the process's limit.
+        size_t reservedDescriptors = 64;
+        // What the requests still being read or handled may hold together.
+        size_t pendingRequestBudget = 64 * 1024 * 1024;
+        // At a stop, how long replies already going out may take to finish.
+        int stopGraceMs = 1000;
         Logger log; // diagnostics; standard error when not set
     };
 
@@ -53,51 +72,121 @@ public:
     // Binds the path (replacing a stale socket file of ours that nobody answers on) and
     // starts serving. False with a reason when the path is taken or cannot be bound.
     bool start(std::string *error);
+    // Takes no more connections; replies going out get stopGraceMs to finish, every other
+    // connection is reset.
     void stop();
 
     const std::string &path() const { return m_options.path; }
 
+    // Raises the process's soft limit of open descriptors to its hard limit; the limit.
+    static size_t raiseDescriptorLimit();
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection;
-    struct Job
+    using ConnectionPtr = std::unique_ptr<Connection>;
+    class Chain;
+    struct Link
     {
-        uint64_t id;
-        std::string request;
+        Connection *prev = nullptr;
+        Connection *next = nullptr;
+        Chain *chain = nullptr; // the one it is in
     };
-    struct Done
+    // Connections in the order they were put at its end, linked through the connections
+    // themselves: appending and taking out cost nothing. Chains that share a link are
+    // exclusive: a connection is in one of them at most.
+    class Chain
     {
-        uint64_t id;
-        std::string reply;
+    public:
+        explicit Chain(Link Connection::*link) : m_link(link) {}
+        Chain(const Chain &) = delete;
+        Chain &operator=(const Chain &) = delete;
+        // At the end (taken out of the chain it was in first).
+        void append(Connection *connection);
+        // Out of this chain, when it is in it.
+        void remove(Connection *connection);
+        // Forgets every connection (they are gone).
+        void clear() { m_head = m_tail = nullptr; }
+        Connection *front() const { return m_head; }
+
+    private:
+        Link Connection::*m_link;
+        Connection *m_head = nullptr;
+        Connection *m_tail = nullptr;
     };
 
     bool bindSocket(std::string *error);
     void ioLoop();
     void workerLoop();
     void acceptClients();
-    // False when the connection is finished with (answered, gone or given up on).
-    bool readFrom(Connection &connection);
-    bool writeTo(Connection &connection);
-    // Sets the connection to writing the reply, against a new deadline, and writes what the
-    // client takes now; false as writeTo.
-    bool startReply(Connection &connection, std::string reply);
+    // False when the connection is finished with (handed on, answered, gone or given up on).
+    bool readFrom(Connection &connection, bool endOfInput);
+    // In a worker: the request of a client that had sent it whole when it was taken; false
+    // when the client is gone.
+    bool readWhole(Connection &connection) const;
+    std::string tooLargeReply() const;
+    // Writes what the client takes now: true when it takes no more for the moment; false
+    // when the reply is all written (what is left of the request is taken then, so the close
+    // is an orderly one) or the client is gone (failed).
+    static bool writeTo(Connection &connection, bool *failed);
+    bool startWriting(Connection &connection);
+    // Has the I/O thread's epoll watch the connection; false when it cannot.
+    bool watch(Connection &connection);
+    // To the workers, with the other requests of this turn of the I/O thread (startJobs).
+    void handOver(Connection &connection);
+    void queueJob(ConnectionPtr job);
+    void startJobs();
     void takeReplies();
-    Clock::time_point deadlineFromNow() const;
+    void drop(Connection &connection);
+    // Drops the connection that has sent the least for the longest; false when every
+    // connection has its request in already.
+    bool dropIdlest();
+    bool withinBudget(Connection &reading);
+    bool roomForAnother() const;
+    void watchListener(bool watch);
+    void pauseAccepting();
+    void stopServing();
+    void connectionEnded();
+    void wake();
+    int waitMs() const;
     void log(const std::string &line) const;
+    // Logs the line unless told is set already (until the server holds no connection).
+    void tellOnce(bool *told, const std::string &line) const;
 
     Handler m_handler;
     Options m_options;
     int m_listenFd = -1;
-    int m_wake[2] = {-1, -1};
+    int m_epoll = -1;
+    int m_wake = -1;
     ino_t m_inode = 0;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
     std::thread m_ioThread;
     std::vector<std::thread> m_workers;
-    std::map<uint64_t, std::unique_ptr<Connection>> m_connections; // the I/O thread's own
-    uint64_t m_nextId = 0;
 
+    // The I/O thread's own.
+    std::unordered_map<uint64_t, ConnectionPtr> m_connections;
+    Chain m_byDeadline; // reading or writing, the soonest deadline first
+    Chain m_silent;     // reading, nothing sent yet, the oldest first
+    Chain m_sending;    // reading, the longest since its last bytes first
+    uint64_t m_nextId = 0;
+    size_t m_connectionRoom = 0; // what the process's descriptors allow this server
+    bool m_listening = false;
+    // While the listening socket is not watched: when to look again, and what was held then.
+    Clock::time_point m_retryAccept = Clock::time_point::max();
+    size_t m_heldAtPause = 0;
+    size_t m_heldInProcessAtPause = 0;
+    bool m_toldLimit = false;
+    bool m_toldDescriptors = false;
+    std::vector<ConnectionPtr> m_handing; // requests of this turn, for the workers
+    bool m_handedThisTurn = false;
+
+    // Shared with the workers.
+    std::atomic<size_t> m_held{0};         // connections open, wherever they are
+    std::atomic<size_t> m_pendingBytes{0}; // what the requests not yet handled hold
+    std::atomic<bool> m_acceptPaused{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Job> m_jobs;
-    std::deque<Done> m_done;
+    std::deque<ConnectionPtr> m_jobs;
+    std::deque<ConnectionPtr> m_done; // replies the client did not take at once
 };

@@ -120,6 +120,9 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Each client's connection is a descriptor: take all the system lets us have.
+    ServiceServer::raiseDescriptorLimit();
+
     try {
         if (!makeParentDirectories(db)) {
             std::cerr << "orv-service: cannot create the folder of " << db << ": "
@@ -159,6 +162,7 @@ int main(int argc, char **argv)
         simOptions.path = simSocket;
         simOptions.workers = 2;
         simOptions.maxRequestBytes = 64 * 1024;
+        simOptions.maxConnections = 64;
         ServiceServer simServer(
             [&simulation](const std::string &request) { return simulation.handle(request); },
             simOptions);

@@ -37,20 +37,34 @@ std::string uniqueSocketPath(const std::string &tag)
     return "/tmp/orv-t-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-int connectWithoutEnding(const std::string &path, const std::string &part)
+namespace {
+
+int connectClient(const std::string &path, const std::string &part, int flags)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path))
         return -1;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
         ::send(fd, part.data(), part.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(part.size())) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int connectWithoutEnding(const std::string &path, const std::string &part)
+{
+    return connectClient(path, part, 0);
+}
+
+int connectWithoutWaiting(const std::string &path, const std::string &part)
+{
+    return connectClient(path, part, SOCK_NONBLOCK);
 }
 
 bool stillHeld(int fd)

@@ -34,6 +34,9 @@ bool exchange(const std::string &path, const std::string &request, std::string *
 // when it cannot connect. The caller closes it.
 int connectWithoutEnding(const std::string &path, const std::string &part = std::string());
 
+// The same without waiting for room in the listen queue: -1 when the queue is full.
+int connectWithoutWaiting(const std::string &path, const std::string &part = std::string());
+
 // Whether the peer still holds the connection: neither closed nor answered it.
 bool stillHeld(int fd);
 

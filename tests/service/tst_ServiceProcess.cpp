@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <thread>
 
 using ServiceTestUtil::connectWithoutEnding;
+using ServiceTestUtil::connectWithoutWaiting;
 using ServiceTestUtil::exchange;
 using ServiceTestUtil::stillHeld;
 using ServiceTestUtil::TempDir;
@@ -24,11 +27,17 @@ using ServiceTestUtil::uniqueSocketPath;
 
 namespace {
 
-// Runs a program with its output in files; returns its pid.
-pid_t spawn(const std::vector<std::string> &args, const std::string &out, const std::string &err)
+// Runs a program with its output in files, with at most descriptorLimit open files when
+// given; returns its pid.
+pid_t spawn(const std::vector<std::string> &args, const std::string &out, const std::string &err,
+            rlim_t descriptorLimit = 0)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (descriptorLimit) {
+            const rlimit limit = {descriptorLimit, descriptorLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
@@ -80,11 +89,11 @@ protected:
     }
 
     // Starts orv-service and waits until it answers.
-    void startService(const std::vector<std::string> &extra = {})
+    void startService(const std::vector<std::string> &extra = {}, rlim_t descriptorLimit = 0)
     {
         std::vector<std::string> args = {ORV_SERVICE_BIN, "--db", db, "--socket", socket};
         args.insert(args.end(), extra.begin(), extra.end());
-        m_service = spawn(args, dir.file("service.out"), dir.file("service.err"));
+        m_service = spawn(args, dir.file("service.out"), dir.file("service.err"), descriptorLimit);
         // Until it answers: a loaded machine may take its time to start it.
         std::string reply;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -337,8 +346,8 @@ TEST_F(ServiceProcessTest, AStallingMailServerDoesNotHoldUpTheStop)
     EXPECT_EQ(server.connectionCount(), 1u);
     const std::string err = readFile(dir.file("service.err"));
     size_t dropped = 0;
-    for (size_t at = 0; (at = err.find("alert mail not sent: the service is stopping", at)) !=
-                        std::string::npos;
+    for (size_t at = 0;
+         (at = err.find("alert mail not sent: the service is stopping", at)) != std::string::npos;
          ++at)
         ++dropped;
     EXPECT_EQ(dropped, 2u) << err;
@@ -363,6 +372,52 @@ TEST_F(ServiceProcessTest, SilentClientsHoldUpNobody)
         EXPECT_TRUE(stillHeld(fd)) << "given up on before the others";
         close(fd);
     }
+}
+
+double processorSeconds(const rusage &usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+size_t occurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+        ++count;
+    return count;
+}
+
+TEST_F(ServiceProcessTest, AtItsDescriptorLimitItAnswersAndIdles)
+{
+    // Allowed 64 open files (it cannot raise that), with more idle clients than that: a
+    // normal client is answered, the limit is told once, and while the idle clients run out
+    // their time the service uses next to no processor time.
+    rusage before = {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    startService({}, 64);
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = connectWithoutWaiting(socket, i % 2 ? "GET:SETT" : "");
+        if (fd >= 0)
+            idle.push_back(fd);
+    }
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+
+    // Until the service has let go of every one: made room for others, or out of time (5 s).
+    for (const int fd : idle) {
+        pollfd entry = {fd, POLLIN, 0};
+        EXPECT_EQ(poll(&entry, 1, 60000), 1) << "still held after a minute";
+        close(fd);
+    }
+    EXPECT_EQ(stopService(SIGTERM), 0);
+    rusage after = {};
+    getrusage(RUSAGE_CHILDREN, &after);
+
+    // Its whole run, start and stop included: far less than the seconds it was held.
+    EXPECT_LT(processorSeconds(after) - processorSeconds(before), 1.0);
+    const std::string err = readFile(dir.file("service.err"));
+    EXPECT_EQ(occurrences(err, "connections, as many as it may"), 1u) << err;
 }
 
 TEST_F(ServiceProcessTest, TheDatabaseIsForItsOwnerOnly)

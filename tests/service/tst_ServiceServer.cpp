@@ -136,13 +136,74 @@ TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
     auto server = makeServer(options);
     ASSERT_TRUE(server->start(nullptr));
 
-    // Given up on after the timeout: closed without an answer.
+    // Given up on after the timeout: reset, without an answer.
     const int idle = connectWithoutEnding(path, "GET:SETT");
     ASSERT_GE(idle, 0);
     char byte;
-    EXPECT_EQ(recv(idle, &byte, 1, 0), 0);
+    EXPECT_EQ(recv(idle, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
     close(idle);
     EXPECT_TRUE(logged("did not finish its request in time"));
+}
+
+TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
+{
+    // Six clients send 300 KiB of a request each and do not end it: together more than the
+    // 1 MiB the pending requests may hold. The largest are dropped (reset) until the rest
+    // fit; the others, and a newcomer, are answered.
+    ServiceServer::Options options;
+    options.pendingRequestBudget = 1024 * 1024;
+    options.ioTimeoutMs = 60000;
+    auto server = makeServer(options);
+    ASSERT_TRUE(server->start(nullptr));
+
+    const size_t each = 300 * 1024;
+    std::vector<int> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(connectWithoutEnding(path));
+        ASSERT_GE(clients.back(), 0);
+    }
+    // Each from a thread of its own: a client sends only as fast as the service reads. A
+    // dropped client learns it from its send (reset, or a broken pipe when the reset came
+    // in the middle of a send) or from the read after it.
+    std::vector<int> sendErrors(clients.size(), 0);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 6; ++i)
+        senders.emplace_back([&, i] {
+            std::string part = "PUT:SETTING:k" + std::to_string(i) + ":10:";
+            part.resize(each, 'v');
+            for (size_t done = 0; done < part.size();) {
+                const ssize_t n =
+                    send(clients[i], part.data() + done, part.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    sendErrors[i] = errno;
+                    return;
+                }
+                done += static_cast<size_t>(n);
+            }
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+
+    size_t answered = 0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        shutdown(clients[i], SHUT_WR);
+        std::string reply;
+        char buffer[256];
+        ssize_t n;
+        while ((n = recv(clients[i], buffer, sizeof(buffer), 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+        if (n == 0 && reply == "OK")
+            ++answered;
+        else
+            EXPECT_TRUE(sendErrors[i] != 0 || (n < 0 && errno == ECONNRESET))
+                << "dropped without an error: " << reply;
+        close(clients[i]);
+    }
+    EXPECT_GE(answered, 1u);
+    EXPECT_LE(answered * each, options.pendingRequestBudget);
+    EXPECT_TRUE(logged("dropping a client whose request holds"));
 }
 
 TEST_F(ServiceServerTest, OversizedRequestGetsErrorAndChangesNothing)

@@ -1,0 +1,254 @@
+// The service at its limits, as the applications' client sees it: a reply cut short (by a
+// client too slow to take it, or by a stop) never passes for a whole one, and a flood of
+// clients past what the service holds keeps nobody from an answer.
+#include "LocalExchange.h"
+#include "Program.h"
+#include "ServiceServer.h"
+#include "ServiceTestUtil.h"
+
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+using ServiceTestUtil::connectWithoutWaiting;
+using ServiceTestUtil::uniqueSocketPath;
+
+namespace {
+
+// The lines a server logs, and a wait for one of them.
+class LogLines
+{
+public:
+    ServiceServer::Logger logger()
+    {
+        return [this](const std::string &line) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines.push_back(line);
+            m_changed.notify_all();
+        };
+    }
+
+    bool waitFor(const std::string &text, int timeoutMs = 60000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return countLocked(text) > 0; });
+    }
+
+    int count(const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return countLocked(text);
+    }
+
+private:
+    int countLocked(const std::string &text) const
+    {
+        int n = 0;
+        for (const std::string &line : m_lines)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+};
+
+// Until orv-service answers on path.
+bool waitUntilAnswering(const QString &path)
+{
+    QDeadlineTimer deadline(30000);
+    while (!isAnswered(LocalExchange::run(path, "GET:FILETRACING").outcome)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestServiceLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyNotTakenInTimeIsNoAnswer();
+    void replyCutByAStopIsNoAnswer();
+    void floodPastTheLimitKeepsNobodyFromAnAnswer();
+};
+
+void TestServiceLimits::replyNotTakenInTimeIsNoAnswer()
+{
+    // The client sends its request, then stops (as an application busy elsewhere would)
+    // before it has taken a 1 MiB reply; the service gives up on it after its time.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool handling = false;
+    bool release = false;
+    const std::string reply(1024 * 1024 + 3, 'r');
+    LogLines lines;
+    ServiceServer::Options options;
+    options.path = uniqueSocketPath("slow");
+    options.ioTimeoutMs = 2000;
+    options.log = lines.logger();
+    ServiceServer server(
+        [&](const std::string &) {
+            std::unique_lock<std::mutex> lock(mutex);
+            handling = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return reply;
+        },
+        options);
+    QVERIFY(server.start(nullptr));
+
+    QProcess client;
+    client.start(QStringLiteral(ORV_TEST_EXCHANGE_BIN),
+                 {QString::fromStdString(options.path), QStringLiteral("GET:RIGHTS:"),
+                  QStringLiteral("60000")});
+    QVERIFY(client.waitForStarted(30000));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        QVERIFY(changed.wait_for(lock, std::chrono::seconds(60), [&] { return handling; }));
+    }
+    // Its request is whole; it waits for the reply. Now it takes nothing more.
+    kill(static_cast<pid_t>(client.processId()), SIGSTOP);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    QVERIFY(lines.waitFor("a client did not take its reply in time"));
+    kill(static_cast<pid_t>(client.processId()), SIGCONT);
+    QVERIFY(client.waitForFinished(60000));
+
+    const QList<QByteArray> fields = client.readAllStandardOutput().trimmed().split(' ');
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields[0].toInt(), static_cast<int>(ServiceOutcome::Reset));
+    QVERIFY(fields[1].toLongLong() < static_cast<qint64>(reply.size()));
+}
+
+void TestServiceLimits::replyCutByAStopIsNoAnswer()
+{
+    // Clients read a 1 MiB setting, and one writes a counter, over and over while the
+    // service is stopped: whatever reads as answered is whole, and the last write the
+    // service acknowledged is stored.
+    ServiceTestUtil::TempDir dir;
+    const QString db = QString::fromStdString(dir.file("service.db"));
+    const QString path = QString::fromStdString(uniqueSocketPath("stop"));
+    const QStringList arguments = {QStringLiteral("--db"), db, QStringLiteral("--socket"), path};
+    auto service = std::make_unique<Program>(QStringLiteral(ORV_SERVICE_BIN), arguments);
+    QVERIFY(service->started());
+    QVERIFY(waitUntilAnswering(path));
+    const QByteArray big(1024 * 1024, 'b');
+    const LocalExchange::Result stored =
+        LocalExchange::run(path, "PUT:SETTING:big:10:" + big, 30000);
+    QCOMPARE(stored.reply, QByteArray("OK"));
+
+    // Long enough that no exchange runs out of time before the stop: each one the service
+    // took is either answered or cut by the stop.
+    const int WaitMs = 30000;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> exchanges{0};
+    std::atomic<int> falseAnswers{0};
+    std::atomic<int> lastAcknowledged{0};
+    std::vector<std::unique_ptr<QThread>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.emplace_back(QThread::create([&] {
+            while (!stopped) {
+                const LocalExchange::Result result =
+                    LocalExchange::run(path, "GET:SETTING:big", WaitMs);
+                if (result.outcome == ServiceOutcome::Answered && result.reply != "10:" + big)
+                    ++falseAnswers;
+                ++exchanges;
+            }
+        }));
+    clients.emplace_back(QThread::create([&] {
+        for (int n = 1; !stopped; ++n) {
+            const LocalExchange::Result result =
+                LocalExchange::run(path, "PUT:SETTING:counter:10:" + QByteArray::number(n), WaitMs);
+            if (result.outcome == ServiceOutcome::Answered && result.reply == "OK")
+                lastAcknowledged = n;
+            else if (result.outcome == ServiceOutcome::Answered)
+                ++falseAnswers;
+            ++exchanges;
+        }
+    }));
+    for (const auto &client : clients)
+        client->start();
+    QTRY_VERIFY_WITH_TIMEOUT(exchanges >= 40, 60000);
+
+    QCOMPARE(service->stop(), 0);
+    stopped = true;
+    for (const auto &client : clients)
+        QVERIFY(client->wait(60000));
+    QCOMPARE(falseAnswers.load(), 0);
+
+    service = std::make_unique<Program>(QStringLiteral(ORV_SERVICE_BIN), arguments);
+    QVERIFY(waitUntilAnswering(path));
+    // The write in flight at the stop may be stored without its acknowledgement; never less.
+    const int counter = LocalExchange::run(path, "GET:SETTING:counter").reply.mid(3).toInt();
+    QVERIFY2(counter == lastAcknowledged || counter == lastAcknowledged + 1,
+             qPrintable(QStringLiteral("stored %1, acknowledged %2")
+                            .arg(counter)
+                            .arg(lastAcknowledged.load())));
+}
+
+void TestServiceLimits::floodPastTheLimitKeepsNobodyFromAnAnswer()
+{
+    // A service that holds 16 connections, and 200 clients that connect and say nothing
+    // (or half a request): the application's request is answered at once all the same.
+    LogLines lines;
+    ServiceServer::Options options;
+    options.path = uniqueSocketPath("flood");
+    options.maxConnections = 16;
+    options.ioTimeoutMs = 60000; // no idle client runs out of time during the test
+    options.log = lines.logger();
+    ServiceServer server([](const std::string &) { return std::string("OK"); }, options);
+    QVERIFY(server.start(nullptr));
+
+    struct Flooder
+    {
+        int fd;
+        bool sent;
+    };
+    std::vector<Flooder> flood;
+    for (int i = 0; i < 200; ++i) {
+        const std::string part = i % 2 ? "GET:SETT" : "";
+        flood.push_back({connectWithoutWaiting(options.path, part), !part.empty()});
+    }
+
+    const LocalExchange::Result result =
+        LocalExchange::run(QString::fromStdString(options.path), "GET:FILETRACING");
+    QCOMPARE(result.outcome, ServiceOutcome::Answered);
+    QCOMPARE(result.reply, QByteArray("OK"));
+
+    // Those dropped to make room: a reset for each that had sent part of its request.
+    int held = 0;
+    for (const Flooder &flooder : flood) {
+        QVERIFY(flooder.fd >= 0);
+        char byte;
+        const ssize_t n = recv(flooder.fd, &byte, 1, MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN)
+            ++held;
+        else if (flooder.sent)
+            QVERIFY(n < 0 && errno == ECONNRESET);
+        close(flooder.fd);
+    }
+    QVERIFY(held <= 16);
+    QCOMPARE(lines.count("connections, as many as it may"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServiceLimits)
+#include "tst_ServiceLimits.moc"
