@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationLanguages.h"
 #include "SingleApplication.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@ class OrvVelmoDialog;
 
 // The settings application: one instance per user, the current UI language, and the
 // start-up sequence that ends in the main window or the first-run assistant.
-class OrvVelmoApplication : public SingleApplication
+class OrvVelmoApplication : public SingleApplication, public ApplicationLanguages
 {
     Q_OBJECT
 
@@ -26,15 +27,15 @@ public:
     // The shipped style sheet with the font rules after it, as init applies it.
     void applyStyleSheet();
 
-    void setLanguage(const QString &code);
-    QStringList availableLanguages() const;
-    QString languageCodeForName(const QString &name) const;
+    void setLanguage(const QString &code) override;
+    QStringList availableLanguages() const override;
+    QString languageCodeForName(const QString &name) const override;
 
     int exitCode() const { return m_exitCode; }
     OrvVelmoDialog *mainDialog() const { return m_mainDialog; }
-    QString language() const { return m_language; }
-    QString languagesPath() const { return m_languagesPath; }
-    QString translationPrefix() const { return m_translationPrefix; }
+    QString language() const override { return m_language; }
+    QString languagesPath() const override { return m_languagesPath; }
+    QString translationPrefix() const override { return m_translationPrefix; }
 
     // The two switches of the command line, read as init reads them.
     struct CommandLine

@@ -1,7 +1,7 @@
 #include "LanguageList.h"
 
+#include "ApplicationLanguages.h"
 #include "OrvConstants.h"
-#include "OrvVelmoApplication.h"
 #include "ServiceClient.h"
 #include "ServiceSettings.h"
 
@@ -12,21 +12,23 @@ namespace LanguageList {
 
 QStringList codes()
 {
-    if (!gApplication)
+    const ApplicationLanguages *application = ApplicationLanguages::current();
+    if (!application)
         return QStringList(LANGUAGE_EN);
-    return gApplication->availableLanguages();
+    return application->availableLanguages();
 }
 
 QString displayName(const QString &code)
 {
     if (code == LANGUAGE_EN)
         return QStringLiteral("English");
-    if (!gApplication)
+    const ApplicationLanguages *application = ApplicationLanguages::current();
+    if (!application)
         return QString();
     // A translator of its own: the installed one speaks the current language only.
     QTranslator translator;
-    (void)translator.load(gApplication->translationPrefix() + QLatin1Char('_') + code,
-                          gApplication->languagesPath());
+    (void)translator.load(application->translationPrefix() + QLatin1Char('_') + code,
+                          application->languagesPath());
     return translator.translate("ComputerSettingsPage", "English");
 }
 
@@ -46,7 +48,8 @@ void fill(QComboBox *combo)
 
 QString currentCode()
 {
-    return gApplication ? gApplication->language() : LANGUAGE_EN;
+    const ApplicationLanguages *application = ApplicationLanguages::current();
+    return application ? application->language() : LANGUAGE_EN;
 }
 
 QString storedCode()
@@ -57,9 +60,10 @@ QString storedCode()
 
 QString apply(const QString &name)
 {
-    const QString code = gApplication ? gApplication->languageCodeForName(name) : LANGUAGE_EN;
-    if (gApplication)
-        gApplication->setLanguage(code);
+    ApplicationLanguages *application = ApplicationLanguages::current();
+    const QString code = application ? application->languageCodeForName(name) : LANGUAGE_EN;
+    if (application)
+        application->setLanguage(code);
     ServiceSettings().setValue(SETTING_LANGUAGE, code);
     ServiceClient(L"notifier")
         .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));
