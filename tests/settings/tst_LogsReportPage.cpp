@@ -90,6 +90,14 @@ QString servicectl(const QString &db, const QStringList &args)
     return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
 }
 
+// One device and 2000 log entries an hour apart up to now (about 83 days), for orv-service.
+bool seedDevicesAndLog(const QString &db)
+{
+    return servicectl(db, {"add-device", "vendor-name=SanDisk", "serial=SN-1"}) ==
+               QLatin1String("1") &&
+           servicectl(db, {"seed-log", "2000", "step=3600"}) == QLatin1String("2000");
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -1160,10 +1168,7 @@ void TestLogsReportPage::exportWhileTheLogChanges()
     QTemporaryDir data;
     QVERIFY(data.isValid());
     const QString db = data.filePath(QStringLiteral("service.db"));
-    QCOMPARE(servicectl(db, {"add-device", "vendor-name=SanDisk", "serial=SN-1"}),
-             QStringLiteral("1"));
-    // An entry an hour up to now: about 83 days.
-    QCOMPARE(servicectl(db, {"seed-log", "2000", "step=3600"}), QStringLiteral("2000"));
+    QVERIFY(seedDevicesAndLog(db));
     if (change == QLatin1String("prune")) {
         QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_type:3:2"}), QStringLiteral("OK"));
         QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_value:3:30"}), QStringLiteral("OK"));
@@ -1226,9 +1231,7 @@ void TestLogsReportPage::exportEndedForHoldingTheLogBack()
     QTemporaryDir data;
     QVERIFY(data.isValid());
     const QString db = data.filePath(QStringLiteral("service.db"));
-    QCOMPARE(servicectl(db, {"add-device", "vendor-name=SanDisk", "serial=SN-1"}),
-             QStringLiteral("1"));
-    QCOMPARE(servicectl(db, {"seed-log", "2000", "step=3600"}), QStringLiteral("2000"));
+    QVERIFY(seedDevicesAndLog(db));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORV_IOKIT_TIME_SCALE"), QStringLiteral("0.01"));
