@@ -177,12 +177,14 @@ QPoint cellCenter(QTableWidget *table, int row, int column)
     return table->visualRect(table->model()->index(row, column)).center();
 }
 
+// A pixmap holds its pixels premultiplied, and how the way back rounds depends on the
+// processor, so both sides are compared premultiplied.
 bool sameIcon(const QIcon &icon, const QString &path)
 {
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return !icon.isNull() &&
-           icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32) ==
-               expected;
+           icon.pixmap(expected.size()).toImage().convertToFormat(
+               QImage::Format_ARGB32_Premultiplied) == expected;
 }
 
 void clickRadio(RightsWizardDialog *wizard, const char *name)
