@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -204,6 +205,83 @@ TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
     EXPECT_GE(answered, 1u);
     EXPECT_LE(answered * each, options.pendingRequestBudget);
     EXPECT_TRUE(logged("dropping a client whose request holds"));
+}
+
+TEST_F(ServiceServerTest, RequestsOfClientsThatWentAreNeverHandled)
+{
+    // Our clients end a request by shutting down their sending side and then wait for the
+    // reply. A client that closed instead ended nothing (what came may be part of a
+    // request), and one that went before a worker took its request reads no reply: neither
+    // is handled. The one worker is held while they come and go, so each waits for it.
+    struct Gone
+    {
+        std::string sent;
+        bool ended; // shut down its sending side before it closed
+    };
+    const std::vector<Gone> cases = {
+        {"PUT:SETTING:cut:10:12", false},       // the first part of "...:12345"
+        {"PUT:SETTING:unended:10:12345", false}, // all of it, but never ended
+        {"PUT:SETTING:gone:10:1", true},         // ended, then gone before it was handled
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    std::vector<std::string> handled;
+    ServiceServer::Options options;
+    options.path = path;
+    options.workers = 1;
+    options.log = [](const std::string &) {};
+    ServiceServer server(
+        [&](const std::string &request) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (request == "HOLD") {
+                holding = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+                return std::string("OK");
+            }
+            handled.push_back(request);
+            lock.unlock();
+            return handler.handle(request);
+        },
+        options);
+    ASSERT_TRUE(server.start(nullptr));
+
+    std::string held;
+    std::thread holder([&] { exchange(path, "HOLD", &held, 60000); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
+    }
+    for (int round = 0; round < 20; ++round)
+        for (const Gone &gone : cases) {
+            const int fd = connectWithoutEnding(path, gone.sent);
+            ASSERT_GE(fd, 0);
+            if (gone.ended)
+                shutdown(fd, SHUT_WR);
+            close(fd);
+        }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_EQ(held, "OK");
+
+    // Taken after all of them, by the same worker: whatever of theirs it would handle, it
+    // has handled by then.
+    EXPECT_EQ(ask("PUT:SETTING:after:10:1"), "OK");
+    for (const char *key : {"cut", "unended", "gone"})
+        EXPECT_EQ(ask(std::string("GET:SETTING:") + key), "") << key;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> forTheGone;
+    for (const std::string &request : handled)
+        if (request != "PUT:SETTING:after:10:1" && request.rfind("GET:SETTING:", 0) != 0)
+            forTheGone.push_back(request);
+    EXPECT_TRUE(forTheGone.empty()) << forTheGone.size() << " handled for clients that had gone, "
+                                    << "the first: " << forTheGone.front();
 }
 
 TEST_F(ServiceServerTest, OversizedRequestGetsErrorAndChangesNothing)
