@@ -23,6 +23,7 @@
 #include <thread>
 
 using ServiceTestUtil::connectWithoutEnding;
+using ServiceTestUtil::contains;
 using ServiceTestUtil::exchange;
 using ServiceTestUtil::stillHeld;
 using ServiceTestUtil::TempDir;
@@ -137,14 +138,75 @@ TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
     auto server = makeServer(options);
     ASSERT_TRUE(server->start(nullptr));
 
-    // Given up on after the timeout: reset, without an answer.
-    const int idle = connectWithoutEnding(path, "GET:SETT");
-    ASSERT_GE(idle, 0);
-    char byte;
-    EXPECT_EQ(recv(idle, &byte, 1, 0), -1);
-    EXPECT_EQ(errno, ECONNRESET);
-    close(idle);
-    EXPECT_TRUE(logged("did not finish its request in time"));
+    // Given up on after the timeout: reset, without an answer. Twenty of them at once are
+    // said once, and then once more with their number, not twenty times.
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(connectWithoutEnding(path, "GET:SETT"));
+        ASSERT_GE(idle.back(), 0);
+    }
+    for (const int fd : idle) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, 0), -1);
+        EXPECT_EQ(errno, ECONNRESET);
+        close(fd);
+    }
+    server->stop(); // says what is left to say
+    std::vector<std::string> lines;
+    for (const std::string &line : logLines)
+        if (contains(line, "did not finish its request in time"))
+            lines.push_back(line);
+    size_t told = 0;
+    for (const std::string &line : lines) {
+        const size_t more = line.find("(and ");
+        told += more == std::string::npos ? 1 : std::stoul(line.substr(more + 5));
+    }
+    EXPECT_EQ(told, 20u);
+    EXPECT_LE(lines.size(), 4u);
+}
+
+TEST_F(ServiceServerTest, RequestsWithinTheirBudgetAreAllAnswered)
+{
+    // Three unfinished requests of 1.1 MiB each: 3.3 MiB, within a budget of 3.5 MiB, however
+    // much room their buffers keep for more. None is dropped.
+    ServiceServer::Options options;
+    options.pendingRequestBudget = 3584 * 1024;
+    options.ioTimeoutMs = 60000;
+    auto server = makeServer(options);
+    ASSERT_TRUE(server->start(nullptr));
+
+    const size_t each = 1126 * 1024;
+    std::vector<int> clients;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(connectWithoutEnding(path));
+        ASSERT_GE(clients.back(), 0);
+    }
+    for (int i = 0; i < 3; ++i)
+        senders.emplace_back([&, i] {
+            std::string request = "PUT:SETTING:k" + std::to_string(i) + ":10:";
+            request.resize(each, 'v');
+            for (size_t done = 0; done < request.size();) {
+                const ssize_t n = send(clients[i], request.data() + done, request.size() - done,
+                                       MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                done += static_cast<size_t>(n);
+            }
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    for (const int fd : clients) {
+        shutdown(fd, SHUT_WR);
+        std::string reply;
+        char buffer[256];
+        ssize_t n;
+        while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+        EXPECT_EQ(reply, "OK");
+        close(fd);
+    }
+    EXPECT_FALSE(logged("dropping a client whose request holds"));
 }
 
 TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
