@@ -769,22 +769,23 @@ void ServiceServer::acceptClients()
             pauseAccepting();
             return;
         }
-        uid_t uid = static_cast<uid_t>(-1);
-        if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
-            tellRepeated("refused " + std::to_string(uid),
-                         "refusing connection from uid " + std::to_string(uid));
-            ::close(fd);
-            continue;
-        }
         // Most clients have sent their whole request by now: it goes to a worker at once,
         // which reads it (the less this thread does for each client, the sooner it gets to
         // the next), and the connection is watched only when its reply does not go out at
-        // once. One that has closed already ended nothing, and takes no one's place.
+        // once. One that has closed already ended nothing, and takes no one's place (nor
+        // this thread's time for a peer check).
         pollfd state = {fd, POLLIN | POLLRDHUP, 0};
         (void)::poll(&state, 1, 0);
         if (state.revents & (POLLHUP | POLLERR)) {
             if (state.revents & POLLIN)
                 tellAbandoned();
+            ::close(fd);
+            continue;
+        }
+        uid_t uid = static_cast<uid_t>(-1);
+        if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
+            tellRepeated("refused " + std::to_string(uid),
+                         "refusing connection from uid " + std::to_string(uid));
             ::close(fd);
             continue;
         }
@@ -846,8 +847,11 @@ void ServiceServer::drop(Connection &connection)
 
 void ServiceServer::tellAbandoned()
 {
-    tellRepeated("abandoned", "a client closed its connection before it ended its request, or "
-                              "before it was handled: it is not handled");
+    // Once for each client of a flood: nothing to make each time.
+    static const std::string key = "abandoned";
+    static const std::string line = "a client closed its connection before it ended its "
+                                    "request, or before it was handled: it is not handled";
+    tellRepeated(key, line);
 }
 
 void ServiceServer::abandoned(Connection &connection)
