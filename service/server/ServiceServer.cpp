@@ -345,7 +345,7 @@ void ServiceServer::tellRepeats(bool everything)
         log(line);
 }
 
-ServiceServer::Clock::time_point ServiceServer::nextRepeat()
+ServiceServer::Clock::time_point ServiceServer::nextRepeat() const
 {
     std::lock_guard<std::mutex> lock(m_repeatMutex);
     Clock::time_point next = Clock::time_point::max();
@@ -568,7 +568,7 @@ int ServiceServer::waitMs() const
         next = first->deadline;
     if (!m_listening)
         next = std::min(next, m_retryAccept);
-    next = std::min(next, const_cast<ServiceServer *>(this)->nextRepeat());
+    next = std::min(next, nextRepeat());
     if (next == Clock::time_point::max())
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());

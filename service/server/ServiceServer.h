@@ -177,7 +177,7 @@ private:
     void tellRepeated(const std::string &key, const std::string &line);
     // Says what was left unsaid of the intervals that have ended (all, with everything).
     void tellRepeats(bool everything);
-    Clock::time_point nextRepeat();
+    Clock::time_point nextRepeat() const;
 
     Handler m_handler;
     Options m_options;
@@ -226,6 +226,6 @@ private:
         Clock::time_point until;
         size_t more = 0; // since the one said
     };
-    std::mutex m_repeatMutex;
+    mutable std::mutex m_repeatMutex;
     std::unordered_map<std::string, Repeat> m_repeats;
 };

@@ -165,108 +165,82 @@ TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
     EXPECT_LE(lines.size(), 4u);
 }
 
-TEST_F(ServiceServerTest, RequestsWithinTheirBudgetAreAllAnswered)
-{
-    // Three unfinished requests of 1.1 MiB each: 3.3 MiB, within a budget of 3.5 MiB, however
-    // much room their buffers keep for more. None is dropped.
-    ServiceServer::Options options;
-    options.pendingRequestBudget = 3584 * 1024;
-    options.ioTimeoutMs = 60000;
-    auto server = makeServer(options);
-    ASSERT_TRUE(server->start(nullptr));
-
-    const size_t each = 1126 * 1024;
-    std::vector<int> clients;
-    std::vector<std::thread> senders;
-    for (int i = 0; i < 3; ++i) {
-        clients.push_back(connectWithoutEnding(path));
-        ASSERT_GE(clients.back(), 0);
-    }
-    for (int i = 0; i < 3; ++i)
-        senders.emplace_back([&, i] {
-            std::string request = "PUT:SETTING:k" + std::to_string(i) + ":10:";
-            request.resize(each, 'v');
-            for (size_t done = 0; done < request.size();) {
-                const ssize_t n = send(clients[i], request.data() + done, request.size() - done,
-                                       MSG_NOSIGNAL);
-                if (n <= 0)
-                    return;
-                done += static_cast<size_t>(n);
-            }
-        });
-    for (std::thread &sender : senders)
-        sender.join();
-    for (const int fd : clients) {
-        shutdown(fd, SHUT_WR);
-        std::string reply;
-        char buffer[256];
-        ssize_t n;
-        while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
-            reply.append(buffer, static_cast<size_t>(n));
-        EXPECT_EQ(reply, "OK");
-        close(fd);
-    }
-    EXPECT_FALSE(logged("dropping a client whose request holds"));
-}
-
 TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
 {
-    // Six clients send 300 KiB of a request each and do not end it: together more than the
-    // 1 MiB the pending requests may hold. The largest are dropped (reset) until the rest
-    // fit; the others, and a newcomer, are answered.
-    ServiceServer::Options options;
-    options.pendingRequestBudget = 1024 * 1024;
-    options.ioTimeoutMs = 60000;
-    auto server = makeServer(options);
-    ASSERT_TRUE(server->start(nullptr));
+    // Clients send a request each and do not end it. Past the budget of pending requests,
+    // the largest are dropped (reset) until the rest fit; within it, counted by what each
+    // request holds (however much room its buffer keeps for more), none is. The others, and
+    // a newcomer, are answered.
+    struct Case
+    {
+        size_t clients;
+        size_t each;
+        size_t budget;
+    };
+    const Case cases[] = {
+        {6, 300 * 1024, 1024 * 1024},   // 1.8 MiB for 1 MiB: some go
+        {3, 1126 * 1024, 3584 * 1024}, // 3.3 MiB for 3.5 MiB: all stay
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.clients) + " requests of " + std::to_string(c.each));
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.clear();
+        }
+        ServiceServer::Options options;
+        options.pendingRequestBudget = c.budget;
+        options.ioTimeoutMs = 60000;
+        auto server = makeServer(options);
+        ASSERT_TRUE(server->start(nullptr));
 
-    const size_t each = 300 * 1024;
-    std::vector<int> clients;
-    for (int i = 0; i < 6; ++i) {
-        clients.push_back(connectWithoutEnding(path));
-        ASSERT_GE(clients.back(), 0);
-    }
-    // Each from a thread of its own: a client sends only as fast as the service reads. A
-    // dropped client learns it from its send (reset, or a broken pipe when the reset came
-    // in the middle of a send) or from the read after it.
-    std::vector<int> sendErrors(clients.size(), 0);
-    std::vector<std::thread> senders;
-    for (int i = 0; i < 6; ++i)
-        senders.emplace_back([&, i] {
-            std::string part = "PUT:SETTING:k" + std::to_string(i) + ":10:";
-            part.resize(each, 'v');
-            for (size_t done = 0; done < part.size();) {
-                const ssize_t n =
-                    send(clients[i], part.data() + done, part.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) {
-                    sendErrors[i] = errno;
-                    return;
+        std::vector<int> clients;
+        for (size_t i = 0; i < c.clients; ++i) {
+            clients.push_back(connectWithoutEnding(path));
+            ASSERT_GE(clients.back(), 0);
+        }
+        // Each from a thread of its own: a client sends only as fast as the service reads. A
+        // dropped client learns it from its send (reset, or a broken pipe when the reset came
+        // in the middle of a send) or from the read after it.
+        std::vector<int> sendErrors(clients.size(), 0);
+        std::vector<std::thread> senders;
+        for (size_t i = 0; i < c.clients; ++i)
+            senders.emplace_back([&, i] {
+                std::string part = "PUT:SETTING:k" + std::to_string(i) + ":10:";
+                part.resize(c.each, 'v');
+                for (size_t done = 0; done < part.size();) {
+                    const ssize_t n =
+                        send(clients[i], part.data() + done, part.size() - done, MSG_NOSIGNAL);
+                    if (n <= 0) {
+                        sendErrors[i] = errno;
+                        return;
+                    }
+                    done += static_cast<size_t>(n);
                 }
-                done += static_cast<size_t>(n);
-            }
-        });
-    for (std::thread &sender : senders)
-        sender.join();
-    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+            });
+        for (std::thread &sender : senders)
+            sender.join();
+        EXPECT_EQ(ask("GET:FILETRACING"), "NO");
 
-    size_t answered = 0;
-    for (size_t i = 0; i < clients.size(); ++i) {
-        shutdown(clients[i], SHUT_WR);
-        std::string reply;
-        char buffer[256];
-        ssize_t n;
-        while ((n = recv(clients[i], buffer, sizeof(buffer), 0)) > 0)
-            reply.append(buffer, static_cast<size_t>(n));
-        if (n == 0 && reply == "OK")
-            ++answered;
-        else
-            EXPECT_TRUE(sendErrors[i] != 0 || (n < 0 && errno == ECONNRESET))
-                << "dropped without an error: " << reply;
-        close(clients[i]);
+        size_t answered = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            shutdown(clients[i], SHUT_WR);
+            std::string reply;
+            char buffer[256];
+            ssize_t n;
+            while ((n = recv(clients[i], buffer, sizeof(buffer), 0)) > 0)
+                reply.append(buffer, static_cast<size_t>(n));
+            if (n == 0 && reply == "OK")
+                ++answered;
+            else
+                EXPECT_TRUE(sendErrors[i] != 0 || (n < 0 && errno == ECONNRESET))
+                    << "dropped without an error: " << reply;
+            close(clients[i]);
+        }
+        const bool over = c.clients * c.each > c.budget;
+        EXPECT_GE(answered, over ? 1u : c.clients);
+        EXPECT_LE(answered * c.each, c.budget);
+        EXPECT_EQ(logged("dropping a client whose request holds"), over);
     }
-    EXPECT_GE(answered, 1u);
-    EXPECT_LE(answered * each, options.pendingRequestBudget);
-    EXPECT_TRUE(logged("dropping a client whose request holds"));
 }
 
 TEST_F(ServiceServerTest, RequestsOfClientsThatWentAreNeverHandled)
