@@ -216,8 +216,9 @@ void TestDeviceList::cutReplyGivesNothing()
 
     DeviceListUtil util;
     const QList<UsbDevice *> listed = util.listDevices();
-    QVERIFY2(listed.isEmpty(), qPrintable(QString::number(listed.size())));
+    const qsizetype count = listed.size();
     qDeleteAll(listed);
+    QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 of 40 devices").arg(count)));
     QString text = QStringLiteral("stale");
     QVERIFY(util.getClassRights(text).isEmpty());
     QVERIFY(text.isEmpty());
