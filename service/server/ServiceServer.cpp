@@ -400,8 +400,8 @@ void ServiceServer::log(const std::string &line) const
 {
     if (m_options.log)
         m_options.log(line);
-    else
-        std::cerr << "orv-service: " << line << std::endl;
+    else // in one piece: workers say lines too
+        std::cerr << ("orv-service: " + line + "\n") << std::flush;
 }
 
 bool ServiceServer::bindSocket(std::string *error)
