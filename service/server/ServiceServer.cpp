@@ -129,7 +129,8 @@ struct ServiceServer::Connection
     ~Connection()
     {
         server.m_pendingBytes -= counted;
-        server.m_replyBytes -= replyCounted;
+        if (replyCounted > 0)
+            server.m_replyBytes -= replyCounted;
         ::close(fd);
         --g_heldInProcess;
         --server.m_held;
