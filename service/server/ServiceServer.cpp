@@ -740,7 +740,8 @@ bool ServiceServer::roomForAnother() const
 
 void ServiceServer::acceptClients()
 {
-    for (int i = 0; i < AcceptsPerTurn; ++i) {
+    // A stop takes no more clients, even one that came in this batch.
+    for (int i = 0; i < AcceptsPerTurn && !m_stopping; ++i) {
         const bool full = !roomForAnother();
         if (full && !m_silent.front() && !m_sending.front() && !m_stalled.front()) {
             // Every connection is with the workers: new clients wait in the listen queue
@@ -1118,6 +1119,10 @@ void ServiceServer::workerLoop()
             connection = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        // Once a stop has begun, a request not yet handled never will be: its reply would
+        // be cut, and a change made without its answer.
+        if (m_stopping)
+            continue;
         // A client that went while its request waited is not answered, nor its request
         // handled: it may have ended nothing.
         if (clientGone(connection->fd)) {
