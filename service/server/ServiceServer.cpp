@@ -376,8 +376,8 @@ void ServiceServer::shareDescriptors()
         const size_t most = server->m_options.maxConnections;
         const size_t share =
             room >= wanted ? most
-                           : std::max<size_t>(1, static_cast<size_t>(static_cast<double>(room) *
-                                                                     most / wanted));
+                           : std::max<size_t>(
+                                 1, static_cast<size_t>(static_cast<double>(room) * most / wanted));
         // Said when a server starts with less than it may hold, or is left less.
         const size_t had = server->m_connectionRoom.exchange(share);
         if (share < most && (had == 0 || share < had))
@@ -609,8 +609,7 @@ void ServiceServer::ioLoop()
             const uint32_t what = events[i].events;
             if (connection.phase == Connection::Reading && (what & (EPOLLHUP | EPOLLERR)))
                 abandoned(connection);
-            else if (connection.phase == Connection::Reading &&
-                     (what & (EPOLLIN | EPOLLRDHUP)))
+            else if (connection.phase == Connection::Reading && (what & (EPOLLIN | EPOLLRDHUP)))
                 readFrom(connection, what & EPOLLRDHUP);
             else if (connection.phase == Connection::Writing)
                 startWriting(connection);
@@ -828,7 +827,7 @@ bool ServiceServer::dropIdlest()
     if (!idlest) {
         Connection *sending = m_sending.front();
         Connection *stalled = m_stalled.front();
-        idlest = !sending ? stalled
+        idlest = !sending   ? stalled
                  : !stalled ? sending
                             : (stalled->lastActive < sending->lastActive ? stalled : sending);
     }
@@ -873,10 +872,11 @@ void ServiceServer::repliesWithinBudget()
         Connection *idlest = m_stalled.front();
         if (!idlest)
             return;
-        tellRepeated("reply budget",
-                     "dropping a client that has taken nothing of its reply (" +
-                         mebibytes(idlest->data.size()) + ") for the longest: replies not taken "
-                         "hold more than their " + mebibytes(m_options.pendingReplyBudget));
+        tellRepeated("reply budget", "dropping a client that has taken nothing of its reply (" +
+                                         mebibytes(idlest->data.size()) +
+                                         ") for the longest: replies not taken "
+                                         "hold more than their " +
+                                         mebibytes(m_options.pendingReplyBudget));
         drop(*idlest);
     }
 }
