@@ -115,7 +115,6 @@ bool LocalExchange::logFailure(const Result &result, const QString &path, const 
 {
     switch (result.outcome) {
     case ServiceOutcome::Answered:
-    case ServiceOutcome::Incomplete:
         return false;
     case ServiceOutcome::ConnectFailed:
         qDebug() << "failed to connect to server " << path << "\nerr code: " << result.errorKind
@@ -136,6 +135,10 @@ bool LocalExchange::logFailure(const Result &result, const QString &path, const 
     case ServiceOutcome::Reset:
         qDebug() << "no response from server " << path << "\nerr code: " << result.errorKind
                  << "\nerr msg: " << result.errorText;
+        break;
+    case ServiceOutcome::Incomplete:
+        qDebug() << "incomplete response from server " << path << "\nerr code: "
+                 << result.errorKind << "\nerr msg: " << result.errorText;
         break;
     }
     return true;

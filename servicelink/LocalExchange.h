@@ -42,9 +42,10 @@ public:
 
     static Result run(const QString &path, const QByteArray &request, int waitMs = DefaultWaitMs);
 
-    // The diagnostic line of a failed exchange; returns false (and logs nothing) when the
-    // peer answered. The request is quoted in the write failure only when given, so
-    // settings values never reach the log.
+    // The diagnostic line of a failed exchange (a reply cut short included: only the close
+    // tells that a reply is whole); returns false (and logs nothing) when the peer answered.
+    // The request is quoted in the write failure only when given, so settings values never
+    // reach the log.
     static bool logFailure(const Result &result, const QString &path,
                            const QString *request = nullptr);
 };

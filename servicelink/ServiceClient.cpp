@@ -60,8 +60,5 @@ QString ServiceClient::sendRequest(const QString &request, ServiceOutcome *outco
     }
     const QString reply = QString::fromUtf8(result.reply);
     qDebug() << "got response '" << reply << "'from server " << m_path;
-    if (result.outcome == ServiceOutcome::Incomplete)
-        qDebug() << "incomplete response from server " << m_path << "\nerr code: "
-                 << result.errorKind << "\nerr msg: " << result.errorText;
     return reply;
 }

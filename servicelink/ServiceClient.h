@@ -19,7 +19,8 @@ public:
 
     static QString socketPath(const QString &peerName);
 
-    // The reply as UTF-8 text; empty on any failure. Blocks for at most 1000 ms in all.
+    // The reply as UTF-8 text; empty on any failure, a reply cut short included (its callers
+    // would take part of a list for the whole). Blocks for at most 1000 ms in all.
     QString sendRequest(const QString &request) const;
     // The same, and how the exchange ended, so callers can tell "answered with nothing"
     // from "failed".

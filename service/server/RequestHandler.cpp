@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -217,8 +218,9 @@ std::string RequestHandler::dispatch(const std::string &request)
     }
     if (startsWith(request, "GET:SETTING:", &rest))
         return getSetting(rest);
-    if (startsWith(request, "PUT:SETTING:", &rest))
-        return putSetting(rest);
+    // A value may be megabytes: it is copied once, into the setting.
+    if (startsWith(request, "PUT:SETTING:"))
+        return putSetting(std::string_view(request).substr(std::strlen("PUT:SETTING:")));
     if (startsWith(request, "HAS:SETTING:", &rest))
         return hasSetting(rest);
     if (startsWith(request, "REMOVE:SETTING:", &rest))
@@ -236,22 +238,23 @@ std::string RequestHandler::getSetting(const std::string &key)
     return std::to_string(setting->type) + ":" + setting->value;
 }
 
-std::string RequestHandler::putSetting(const std::string &rest)
+std::string RequestHandler::putSetting(std::string_view rest)
 {
     // key ":" type ":" value; keys hold no ":", the value may hold anything.
     const size_t keyEnd = rest.find(':');
     if (keyEnd == std::string::npos)
         return "ERROR malformed setting";
-    const std::string key = rest.substr(0, keyEnd);
+    const std::string key(rest.substr(0, keyEnd));
     if (!isValidKey(key))
         return "ERROR invalid key";
     const size_t typeEnd = rest.find(':', keyEnd + 1);
     if (typeEnd == std::string::npos)
         return "ERROR malformed setting";
     int type = 0;
-    if (!parseNumber(rest.substr(keyEnd + 1, typeEnd - keyEnd - 1), &type) || !isValidType(type))
+    if (!parseNumber(std::string(rest.substr(keyEnd + 1, typeEnd - keyEnd - 1)), &type) ||
+        !isValidType(type))
         return "ERROR invalid value type";
-    const std::string value = rest.substr(typeEnd + 1);
+    std::string value(rest.substr(typeEnd + 1));
     if (type == 3) {
         uint32_t number = 0;
         if (!parseNumber(value, &number))
@@ -261,7 +264,7 @@ std::string RequestHandler::putSetting(const std::string &rest)
         if (!parseNumber(value, &number))
             return "ERROR invalid vtQWord value";
     }
-    m_store.setSetting(key, {type, value});
+    m_store.setSetting(key, {type, std::move(value)});
     return OK;
 }
 

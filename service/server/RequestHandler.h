@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class ServiceStore;
 struct DeviceRecord;
@@ -45,7 +46,7 @@ public:
 private:
     std::string dispatch(const std::string &request);
     std::string getSetting(const std::string &key);
-    std::string putSetting(const std::string &rest);
+    std::string putSetting(std::string_view rest);
     std::string hasSetting(const std::string &key);
     std::string removeSetting(const std::string &key);
     std::string deleteDevice(const std::string &rest);

@@ -37,6 +37,23 @@ const std::chrono::milliseconds AcceptRetry(1000);
 // Connections held by every server of the process: they share its descriptors.
 std::atomic<size_t> g_heldInProcess{0};
 
+// The servers of the process, and how many of them wait for a descriptor to be freed.
+std::mutex g_serversMutex;
+std::vector<ServiceServer *> g_servers;
+std::atomic<int> g_waitingServers{0};
+
+// A line that each client may cause is said at most once in this long (with a count).
+const std::chrono::seconds RepeatInterval(5);
+
+// Whether the client has closed its connection (or shut down both sides): it reads no
+// reply. A client that only shut down its sending side, as ours do to end a request, is
+// still there: that sets no hang-up.
+bool clientGone(int fd)
+{
+    pollfd state = {fd, 0, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR));
+}
+
 bool fillAddress(const std::string &path, sockaddr_un *address)
 {
     std::memset(address, 0, sizeof(*address));
@@ -112,6 +129,8 @@ struct ServiceServer::Connection
     ~Connection()
     {
         server.m_pendingBytes -= counted;
+        if (replyCounted > 0)
+            server.m_replyBytes -= replyCounted;
         ::close(fd);
         --g_heldInProcess;
         --server.m_held;
@@ -134,12 +153,19 @@ struct ServiceServer::Connection
         left = 0;
     }
 
-    // What the request holds of the budget of pending requests, now.
+    // What the request holds of the budget of pending requests, now: the bytes it has, not
+    // the room reserved for more (pages never written take no memory).
     void count()
     {
-        const size_t now = data.capacity();
+        const size_t now = data.size();
         server.m_pendingBytes += now - counted;
         counted = now;
+    }
+    // The reply, held until the client takes it, against the budget of replies.
+    void countReply()
+    {
+        replyCounted = data.size();
+        server.m_replyBytes += replyCounted;
     }
     void uncount()
     {
@@ -156,11 +182,9 @@ struct ServiceServer::Connection
             std::string().swap(data);
             uncount();
         }
-        if (!tooLarge && data.size() + take + 1 > data.capacity()) {
+        if (!tooLarge && data.size() + take + 1 > data.capacity())
             data.reserve(
                 std::min(std::max(data.size() + take + 1, 2 * data.capacity()), maxBytes + 1));
-            count();
-        }
     }
 
     // Reads take bytes (there are that many); false when the client is gone.
@@ -206,15 +230,18 @@ struct ServiceServer::Connection
     const int fd;
     Phase phase = Reading;
     Clock::time_point deadline;
+    // When it last sent part of its request, or took part of its reply.
+    Clock::time_point lastActive;
     std::string data; // the request while reading and handling, the reply while writing
     size_t counted = 0;
+    size_t replyCounted = 0;
     size_t written = 0;
     bool tooLarge = false;
     size_t left = 0;      // bytes of the request still in the socket (its last one at least)
     bool watched = false; // by the I/O thread's epoll
     bool unread = false;  // whole in the socket, for the worker to read
     Link deadlineLink;    // in m_byDeadline
-    Link idleLink;        // in m_silent or m_sending
+    Link idleLink;        // in m_silent, m_sending or m_stalled
 };
 
 void ServiceServer::Chain::append(Connection *connection)
@@ -251,7 +278,7 @@ void ServiceServer::Chain::remove(Connection *connection)
 ServiceServer::ServiceServer(Handler handler, Options options)
     : m_handler(std::move(handler)), m_options(std::move(options)),
       m_byDeadline(&Connection::deadlineLink), m_silent(&Connection::idleLink),
-      m_sending(&Connection::idleLink)
+      m_sending(&Connection::idleLink), m_stalled(&Connection::idleLink)
 {
     if (m_options.workers < 1)
         m_options.workers = 1;
@@ -279,12 +306,103 @@ void ServiceServer::tellOnce(bool *told, const std::string &line) const
     *told = true;
 }
 
+void ServiceServer::tellRepeated(const std::string &key, const std::string &line)
+{
+    const Clock::time_point now = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_repeatMutex);
+        Repeat &repeat = m_repeats[key];
+        if (repeat.until > now) {
+            repeat.line = line;
+            ++repeat.more;
+            return;
+        }
+        repeat.line = line;
+        repeat.until = now + RepeatInterval;
+        repeat.more = 0;
+    }
+    log(line);
+}
+
+void ServiceServer::tellRepeats(bool everything)
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_repeatMutex);
+        for (auto it = m_repeats.begin(); it != m_repeats.end();) {
+            if (!everything && it->second.until > now) {
+                ++it;
+                continue;
+            }
+            if (it->second.more > 0)
+                lines.push_back(it->second.line + " (and " + std::to_string(it->second.more) +
+                                " more like it in " + std::to_string(RepeatInterval.count()) +
+                                " s)");
+            it = m_repeats.erase(it);
+        }
+    }
+    for (const std::string &line : lines)
+        log(line);
+}
+
+ServiceServer::Clock::time_point ServiceServer::nextRepeat() const
+{
+    std::lock_guard<std::mutex> lock(m_repeatMutex);
+    Clock::time_point next = Clock::time_point::max();
+    for (const auto &entry : m_repeats)
+        next = std::min(next, entry.second.until);
+    return next;
+}
+
+void ServiceServer::shareDescriptors()
+{
+    // What the process may open, less what it has open besides connections and what its
+    // database, exports, mail and pushes need: split between the servers by the connections
+    // each may hold, so that each always has room of its own whatever the other's clients do.
+    const size_t limit = descriptorLimit();
+    size_t reserve = 0;
+    size_t wanted = 0;
+    for (const ServiceServer *server : g_servers) {
+        reserve = std::max(reserve, server->m_options.reservedDescriptors);
+        wanted += server->m_options.maxConnections;
+    }
+    reserve = std::min(reserve, limit / 4);
+    const size_t open = openDescriptors();
+    const size_t connections = g_heldInProcess;
+    const size_t others = open > connections ? open - connections : 0;
+    const size_t room = limit > others + reserve ? limit - others - reserve : 0;
+    for (ServiceServer *server : g_servers) {
+        const size_t most = server->m_options.maxConnections;
+        const size_t share =
+            room >= wanted ? most
+                           : std::max<size_t>(
+                                 1, static_cast<size_t>(static_cast<double>(room) * most / wanted));
+        // Said when a server starts with less than it may hold, or is left less.
+        const size_t had = server->m_connectionRoom.exchange(share);
+        if (share < most && (had == 0 || share < had))
+            server->log("holding at most " + std::to_string(share) + " connection" +
+                        (share == 1 ? "" : "s") + " at once on " + server->m_options.path +
+                        ": the process may open " + std::to_string(limit) +
+                        " descriptors, shared by its " + std::to_string(g_servers.size()) +
+                        " socket" + (g_servers.size() == 1 ? "" : "s"));
+    }
+}
+
+void ServiceServer::wakeWaitingServers()
+{
+    std::lock_guard<std::mutex> lock(g_serversMutex);
+    for (ServiceServer *server : g_servers)
+        if (server->m_acceptPaused)
+            server->wake();
+}
+
 void ServiceServer::log(const std::string &line) const
 {
     if (m_options.log)
         m_options.log(line);
-    else
-        std::cerr << "orv-service: " << line << std::endl;
+    else // in one piece: workers say lines too
+        std::cerr << ("orv-service: " + line + "\n") << std::flush;
 }
 
 bool ServiceServer::bindSocket(std::string *error)
@@ -380,13 +498,12 @@ bool ServiceServer::start(std::string *error)
 
     // Every connection is a descriptor; the rest of the process needs its own (SQLite's
     // files, exports, mail, pushes), so those stay free whatever the clients do.
-    const size_t limit = descriptorLimit();
-    const size_t reserve = std::min(m_options.reservedDescriptors, limit / 4);
-    const size_t used = openDescriptors() + reserve;
-    m_connectionRoom = std::max<size_t>(1, limit > used ? limit - used : 0);
-    if (m_connectionRoom < m_options.maxConnections)
-        log("holding at most " + std::to_string(m_connectionRoom) + " connections at once on " +
-            m_options.path + ": the process may open " + std::to_string(limit) + " descriptors");
+    {
+        std::lock_guard<std::mutex> lock(g_serversMutex);
+        m_connectionRoom = 0;
+        g_servers.push_back(this);
+        shareDescriptors();
+    }
 
     m_stopping = false;
     m_running = true;
@@ -415,6 +532,13 @@ void ServiceServer::stop()
     // Replies a worker handed back after the I/O thread ended: cut, so reset.
     m_jobs.clear();
     m_done.clear();
+    tellRepeats(true);
+    {
+        // What it held goes to the process's other servers.
+        std::lock_guard<std::mutex> lock(g_serversMutex);
+        g_servers.erase(std::find(g_servers.begin(), g_servers.end(), this));
+        shareDescriptors();
+    }
     ::close(m_epoll);
     ::close(m_wake);
     m_epoll = m_wake = -1;
@@ -432,9 +556,10 @@ void ServiceServer::wake()
 
 void ServiceServer::connectionEnded()
 {
-    // The I/O thread waits for a descriptor to be free: tell it.
-    if (m_acceptPaused)
-        wake();
+    // A server (this one or another: they share the process's descriptors) waits for a
+    // descriptor to be free: tell it.
+    if (g_waitingServers > 0)
+        wakeWaitingServers();
 }
 
 int ServiceServer::waitMs() const
@@ -444,6 +569,7 @@ int ServiceServer::waitMs() const
         next = first->deadline;
     if (!m_listening)
         next = std::min(next, m_retryAccept);
+    next = std::min(next, nextRepeat());
     if (next == Clock::time_point::max())
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
@@ -481,9 +607,10 @@ void ServiceServer::ioLoop()
                 continue;
             Connection &connection = *found->second;
             const uint32_t what = events[i].events;
-            if (connection.phase == Connection::Reading &&
-                (what & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
-                readFrom(connection, what & (EPOLLRDHUP | EPOLLHUP | EPOLLERR));
+            if (connection.phase == Connection::Reading && (what & (EPOLLHUP | EPOLLERR)))
+                abandoned(connection);
+            else if (connection.phase == Connection::Reading && (what & (EPOLLIN | EPOLLRDHUP)))
+                readFrom(connection, what & EPOLLRDHUP);
             else if (connection.phase == Connection::Writing)
                 startWriting(connection);
         }
@@ -496,10 +623,13 @@ void ServiceServer::ioLoop()
         while (Connection *first = m_byDeadline.front()) {
             if (first->deadline > now)
                 break;
-            log(first->phase == Connection::Reading ? "a client did not finish its request in time"
-                                                    : "a client did not take its reply in time");
+            if (first->phase == Connection::Reading)
+                tellRepeated("request time", "a client did not finish its request in time");
+            else
+                tellRepeated("reply time", "a client did not take its reply in time");
             drop(*first);
         }
+        tellRepeats(false);
 
         if (!m_listening && (m_held < m_heldAtPause || g_heldInProcess < m_heldInProcessAtPause ||
                              now >= m_retryAccept)) {
@@ -522,6 +652,8 @@ void ServiceServer::stopServing()
     ::close(m_listenFd);
     m_listenFd = -1;
     m_listening = false;
+    if (m_acceptPaused.exchange(false))
+        --g_waitingServers;
 
     // Requests still coming in or waiting for a worker are never answered: reset.
     for (auto it = m_connections.begin(); it != m_connections.end();) {
@@ -569,7 +701,7 @@ void ServiceServer::stopServing()
         while (Connection *first = m_byDeadline.front()) {
             if (first->deadline > Clock::now())
                 break;
-            log("a client did not take its reply in time");
+            tellRepeated("reply time", "a client did not take its reply in time");
             drop(*first);
         }
     }
@@ -577,6 +709,7 @@ void ServiceServer::stopServing()
         log("stopping: " + std::to_string(m_connections.size()) +
             " replies not taken in time are cut off");
     m_byDeadline.clear();
+    m_stalled.clear();
     m_connections.clear();
 }
 
@@ -595,20 +728,22 @@ void ServiceServer::watchListener(bool watch)
     listen.data.u64 = ListenTag;
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listenFd, &listen);
     m_listening = watch;
-    m_acceptPaused = !watch;
+    if (m_acceptPaused.exchange(!watch) != !watch)
+        g_waitingServers += watch ? -1 : 1;
 }
 
 bool ServiceServer::roomForAnother() const
 {
-    return m_held < m_options.maxConnections && g_heldInProcess < m_connectionRoom;
+    return m_held < m_options.maxConnections && m_held < m_connectionRoom;
 }
 
 void ServiceServer::acceptClients()
 {
-    for (int i = 0; i < AcceptsPerTurn; ++i) {
+    // A stop takes no more clients, even one that came in this batch.
+    for (int i = 0; i < AcceptsPerTurn && !m_stopping; ++i) {
         const bool full = !roomForAnother();
-        if (full && !m_silent.front() && !m_sending.front()) {
-            // Every connection has its request in: new clients wait in the listen queue
+        if (full && !m_silent.front() && !m_sending.front() && !m_stalled.front()) {
+            // Every connection is with the workers: new clients wait in the listen queue
             // until one of them ends.
             tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
                                        " connections, as many as it may, each with its "
@@ -635,36 +770,46 @@ void ServiceServer::acceptClients()
             pauseAccepting();
             return;
         }
+        // Most clients have sent their whole request by now: it goes to a worker at once,
+        // which reads it (the less this thread does for each client, the sooner it gets to
+        // the next), and the connection is watched only when its reply does not go out at
+        // once. One that has closed already ended nothing, and takes no one's place (nor
+        // this thread's time for a peer check).
+        pollfd state = {fd, POLLIN | POLLRDHUP, 0};
+        (void)::poll(&state, 1, 0);
+        if (state.revents & (POLLHUP | POLLERR)) {
+            if (state.revents & POLLIN)
+                tellAbandoned();
+            ::close(fd);
+            continue;
+        }
         uid_t uid = static_cast<uid_t>(-1);
         if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
-            log("refusing connection from uid " + std::to_string(uid));
+            tellRepeated("refused " + std::to_string(uid),
+                         "refusing connection from uid " + std::to_string(uid));
             ::close(fd);
             continue;
         }
         if (full) {
             tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
                                        " connections, as many as it may: each new client "
-                                       "takes the place of the one that has sent the least "
+                                       "takes the place of the one that has done the least "
                                        "for the longest");
             dropIdlest();
         }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>(*this, id, fd);
-        // Most clients have sent their whole request by now: it goes to a worker at once,
-        // which reads it (the less this thread does for each client, the sooner it gets to
-        // the next), and the connection is watched only when its reply does not go out at
-        // once.
-        pollfd state = {fd, POLLIN | POLLRDHUP, 0};
-        (void)::poll(&state, 1, 0);
-        if (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+        if (state.revents & POLLRDHUP) {
             connection->phase = Connection::Handling;
             connection->unread = true;
             queueJob(std::move(connection));
             continue;
         }
         // What a slower client has sent counts at once, before any other newcomer of this
-        // batch looks for the connection that has sent the least.
-        connection->deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        // batch looks for the connection that has done the least.
+        const Clock::time_point now = Clock::now();
+        connection->deadline = now + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        connection->lastActive = now;
         Connection &added = *connection;
         m_byDeadline.append(&added);
         m_silent.append(&added);
@@ -679,8 +824,13 @@ void ServiceServer::acceptClients()
 bool ServiceServer::dropIdlest()
 {
     Connection *idlest = m_silent.front();
-    if (!idlest)
-        idlest = m_sending.front();
+    if (!idlest) {
+        Connection *sending = m_sending.front();
+        Connection *stalled = m_stalled.front();
+        idlest = !sending   ? stalled
+                 : !stalled ? sending
+                            : (stalled->lastActive < sending->lastActive ? stalled : sending);
+    }
     if (!idlest)
         return false;
     drop(*idlest);
@@ -692,7 +842,43 @@ void ServiceServer::drop(Connection &connection)
     m_byDeadline.remove(&connection);
     m_silent.remove(&connection);
     m_sending.remove(&connection);
+    m_stalled.remove(&connection);
     m_connections.erase(connection.id);
+}
+
+void ServiceServer::tellAbandoned()
+{
+    // Once for each client of a flood: nothing to make each time.
+    static const std::string key = "abandoned";
+    static const std::string line = "a client closed its connection before it ended its "
+                                    "request, or before it was handled: it is not handled";
+    tellRepeated(key, line);
+}
+
+void ServiceServer::abandoned(Connection &connection)
+{
+    // Closed while sending: what came is part of a request at most, and nobody would read
+    // the reply. It is dropped unread.
+    int queued = 0;
+    if (!connection.data.empty() || connection.tooLarge ||
+        (::ioctl(connection.fd, FIONREAD, &queued) == 0 && queued > 0))
+        tellAbandoned();
+    drop(connection);
+}
+
+void ServiceServer::repliesWithinBudget()
+{
+    while (m_replyBytes > m_options.pendingReplyBudget && !m_stalled.single()) {
+        Connection *idlest = m_stalled.front();
+        if (!idlest)
+            return;
+        tellRepeated("reply budget", "dropping a client that has taken nothing of its reply (" +
+                                         mebibytes(idlest->data.size()) +
+                                         ") for the longest: replies not taken "
+                                         "hold more than their " +
+                                         mebibytes(m_options.pendingReplyBudget));
+        drop(*idlest);
+    }
 }
 
 bool ServiceServer::withinBudget(Connection &reading)
@@ -707,9 +893,10 @@ bool ServiceServer::withinBudget(Connection &reading)
         }
         if (!largest || largest->counted == 0)
             return true; // what is over is with the workers, and leaves with them
-        log("dropping a client whose request holds " + mebibytes(largest->counted) +
-            " and goes on: requests pending hold more than their " +
-            mebibytes(m_options.pendingRequestBudget));
+        tellRepeated("request budget", "dropping a client whose request holds " +
+                                           mebibytes(largest->counted) +
+                                           " and goes on: requests pending hold more than their " +
+                                           mebibytes(m_options.pendingRequestBudget));
         const bool itself = largest == &reading;
         drop(*largest);
         if (itself)
@@ -731,18 +918,20 @@ bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
     if (queued > 0) {
         const size_t take = static_cast<size_t>(queued) - 1;
         connection.makeRoom(take, m_options.maxRequestBytes);
-        if (!withinBudget(connection))
-            return false;
         if (!connection.receive(take)) {
             drop(connection); // the client is gone
             return false;
         }
         connection.left = 1;
+        connection.count();
+        if (!withinBudget(connection))
+            return false;
     }
 
     if (!endOfInput) {
         if (arrived) {
             // The longest without a word goes first when a newcomer needs the room.
+            connection.lastActive = Clock::now();
             m_silent.remove(&connection);
             m_sending.append(&connection);
         }
@@ -791,7 +980,10 @@ bool ServiceServer::readWhole(Connection &connection) const
     const size_t take = static_cast<size_t>(queued) - 1;
     connection.makeRoom(take, m_options.maxRequestBytes);
     connection.left = 1;
-    return connection.receive(take) && connection.peekLast();
+    if (!connection.receive(take) || !connection.peekLast())
+        return false;
+    connection.count();
+    return true;
 }
 
 std::string ServiceServer::tooLargeReply() const
@@ -864,10 +1056,22 @@ bool ServiceServer::startWriting(Connection &connection)
         m_byDeadline.append(&connection);
     }
     bool failed = false;
-    if (writeTo(connection, &failed) && watch(connection))
-        return true;
-    drop(connection); // written whole (an orderly close), or the client is gone
-    return false;
+    const size_t before = connection.written;
+    if (!writeTo(connection, &failed) || !watch(connection)) {
+        drop(connection); // written whole (an orderly close), or the client is gone
+        return false;
+    }
+    // Held until the client takes it: the one that has taken nothing for the longest makes
+    // room first, for a newcomer or within the budget of replies.
+    if (connection.written != before || connection.replyCounted == 0) {
+        connection.lastActive = Clock::now();
+        m_stalled.append(&connection);
+    }
+    if (connection.replyCounted == 0) {
+        connection.countReply();
+        repliesWithinBudget(); // never this one: it is the last in line
+    }
+    return true;
 }
 
 bool ServiceServer::watch(Connection &connection)
@@ -914,6 +1118,16 @@ void ServiceServer::workerLoop()
                 return;
             connection = std::move(m_jobs.front());
             m_jobs.pop_front();
+        }
+        // Once a stop has begun, a request not yet handled never will be: its reply would
+        // be cut, and a change made without its answer.
+        if (m_stopping)
+            continue;
+        // A client that went while its request waited is not answered, nor its request
+        // handled: it may have ended nothing.
+        if (clientGone(connection->fd)) {
+            tellAbandoned();
+            continue;
         }
         if (connection->unread && !readWhole(*connection))
             continue; // the client is gone

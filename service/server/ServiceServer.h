@@ -26,9 +26,14 @@
 // to them unread). A reply the client does not take at once goes back to the watching
 // thread, which writes it as far as the client takes it. So a slow or stuck client never
 // holds up the others, however many there are: at the limit of connections (maxConnections,
-// or fewer when the process's descriptors do not allow as many), the one that has sent the
-// least for the longest makes room for the newcomer, and the requests not yet handled keep
-// within a budget of memory.
+// or fewer when the process's descriptors do not allow as many), the one that has done the
+// least for the longest (sent nothing, or took nothing of its reply) makes room for the
+// newcomer; the requests not yet handled, and the replies not yet taken, each keep within
+// a budget of memory.
+//
+// A request is whole only when its client ended it by shutting down its sending side and
+// is still there to read the reply. A client that closed its connection instead (or went
+// while its request waited for a worker) ended nothing: what it sent is never handled.
 //
 // The protocol has no framing: only the close tells a client that its reply is whole. So
 // part of each request (its last byte at least) stays unread in the socket until the reply
@@ -59,6 +64,8 @@ public:
         size_t reservedDescriptors = 64;
         // What the requests still being read or handled may hold together.
         size_t pendingRequestBudget = 64 * 1024 * 1024;
+        // What the replies their clients have not taken yet may hold together.
+        size_t pendingReplyBudget = 64 * 1024 * 1024;
         // At a stop, how long replies already going out may take to finish.
         int stopGraceMs = 1000;
         Logger log; // diagnostics; standard error when not set
@@ -108,6 +115,7 @@ private:
         // Forgets every connection (they are gone).
         void clear() { m_head = m_tail = nullptr; }
         Connection *front() const { return m_head; }
+        bool single() const { return m_head && m_head == m_tail; }
 
     private:
         Link Connection::*m_link;
@@ -138,11 +146,22 @@ private:
     void startJobs();
     void takeReplies();
     void drop(Connection &connection);
-    // Drops the connection that has sent the least for the longest; false when every
-    // connection has its request in already.
+    // A client closed its connection while sending: dropped unread.
+    void abandoned(Connection &connection);
+    void tellAbandoned();
+    // Drops the connection that has done the least for the longest: one that has sent
+    // nothing first, then whichever has sent or taken nothing for longer; false when every
+    // connection is with the workers.
     bool dropIdlest();
     bool withinBudget(Connection &reading);
+    // Drops the replies taken the least for the longest while those held are over their
+    // budget (one alone may go over it).
+    void repliesWithinBudget();
     bool roomForAnother() const;
+    // The process's descriptors, split between its servers (under g_serversMutex).
+    static void shareDescriptors();
+    // A descriptor was freed: every server that waits for one looks again.
+    static void wakeWaitingServers();
     void watchListener(bool watch);
     void pauseAccepting();
     void stopServing();
@@ -152,6 +171,13 @@ private:
     void log(const std::string &line) const;
     // Logs the line unless told is set already (until the server holds no connection).
     void tellOnce(bool *told, const std::string &line) const;
+    // A line one client at a time may cause (a flood of them says nothing new): said at
+    // once, then at most once an interval, with the number that came meanwhile. Lines of
+    // one key are alike.
+    void tellRepeated(const std::string &key, const std::string &line);
+    // Says what was left unsaid of the intervals that have ended (all, with everything).
+    void tellRepeats(bool everything);
+    Clock::time_point nextRepeat() const;
 
     Handler m_handler;
     Options m_options;
@@ -169,8 +195,8 @@ private:
     Chain m_byDeadline; // reading or writing, the soonest deadline first
     Chain m_silent;     // reading, nothing sent yet, the oldest first
     Chain m_sending;    // reading, the longest since its last bytes first
+    Chain m_stalled;    // writing, the longest since its client took part of the reply first
     uint64_t m_nextId = 0;
-    size_t m_connectionRoom = 0; // what the process's descriptors allow this server
     bool m_listening = false;
     // While the listening socket is not watched: when to look again, and what was held then.
     Clock::time_point m_retryAccept = Clock::time_point::max();
@@ -184,9 +210,22 @@ private:
     // Shared with the workers.
     std::atomic<size_t> m_held{0};         // connections open, wherever they are
     std::atomic<size_t> m_pendingBytes{0}; // what the requests not yet handled hold
+    std::atomic<size_t> m_replyBytes{0};   // what the replies held for their clients hold
     std::atomic<bool> m_acceptPaused{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<ConnectionPtr> m_jobs;
     std::deque<ConnectionPtr> m_done; // replies the client did not take at once
+
+    // Shared with the process's other servers.
+    std::atomic<size_t> m_connectionRoom{0}; // what the process's descriptors allow this one
+
+    struct Repeat
+    {
+        std::string line; // the last one
+        Clock::time_point until;
+        size_t more = 0; // since the one said
+    };
+    mutable std::mutex m_repeatMutex;
+    std::unordered_map<std::string, Repeat> m_repeats;
 };

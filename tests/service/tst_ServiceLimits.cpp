@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,6 +77,50 @@ bool waitUntilAnswering(const QString &path)
     return true;
 }
 
+// Until each of fds has something to read (data, its end, or a reset); false when time ran
+// out first.
+bool waitUntilEachReadable(const std::vector<int> &fds, int timeoutMs)
+{
+    std::vector<pollfd> waiting;
+    for (const int fd : fds)
+        waiting.push_back({fd, POLLIN, 0});
+    QDeadlineTimer deadline(timeoutMs);
+    while (!waiting.empty()) {
+        const int n = poll(waiting.data(), waiting.size(), int(deadline.remainingTime()));
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return false;
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                     [](const pollfd &entry) { return entry.revents != 0; }),
+                      waiting.end());
+    }
+    return true;
+}
+
+// Whether the service has let go of the connection (closed it, answered or not).
+bool letGo(int fd)
+{
+    pollfd state = {fd, POLLIN, 0};
+    return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR));
+}
+
+// Until the service has let go of count of fds; false when time ran out first.
+bool waitUntilLetGo(const std::vector<int> &fds, size_t count, int timeoutMs)
+{
+    std::vector<pollfd> held;
+    for (const int fd : fds)
+        held.push_back({fd, POLLIN, 0});
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [](const pollfd &entry) { return letGo(entry.fd); }),
+                   held.end());
+        if (fds.size() - held.size() >= count)
+            return true;
+        if (poll(held.data(), held.size(), int(deadline.remainingTime())) == 0)
+            return false;
+    }
+}
+
 } // namespace
 
 class TestServiceLimits : public QObject
@@ -86,6 +131,9 @@ private slots:
     void replyNotTakenInTimeIsNoAnswer();
     void replyCutByAStopIsNoAnswer();
     void floodPastTheLimitKeepsNobodyFromAnAnswer();
+    void unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget_data();
+    void unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget();
+    void bothSocketsAnswerAtASmallDescriptorLimit();
 };
 
 void TestServiceLimits::replyNotTakenInTimeIsNoAnswer()
@@ -248,6 +296,97 @@ void TestServiceLimits::floodPastTheLimitKeepsNobodyFromAnAnswer()
     }
     QVERIFY(held <= 16);
     QCOMPARE(lines.count("connections, as many as it may"), 1);
+}
+
+void TestServiceLimits::unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget_data()
+{
+    QTest::addColumn<int>("maxConnections");
+    QTest::addColumn<int>("budgetMiB");
+
+    // More of them than the service holds: each newcomer takes the place of the reply that
+    // has been taken the least for the longest.
+    QTest::newRow("places") << 16 << 64;
+    // Their replies past their budget: the one taken the least for the longest goes.
+    QTest::newRow("memory") << 1024 << 4;
+}
+
+void TestServiceLimits::unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget()
+{
+    // 40 clients ask for a 2 MiB reply and never read it (more than a socket takes at once,
+    // so the service holds the rest): the application's request is answered at once all
+    // the same, and the replies the service still holds fit their budget.
+    QFETCH(int, maxConnections);
+    QFETCH(int, budgetMiB);
+    const std::string big(2 * 1024 * 1024, 'b');
+    LogLines lines;
+    ServiceServer::Options options;
+    options.path = uniqueSocketPath("unread");
+    options.maxConnections = size_t(maxConnections);
+    options.pendingReplyBudget = size_t(budgetMiB) * 1024 * 1024;
+    options.ioTimeoutMs = 60000; // nobody runs out of time during the test
+    options.log = lines.logger();
+    ServiceServer server(
+        [&big](const std::string &request) { return request == "big" ? big : std::string("OK"); },
+        options);
+    QVERIFY(server.start(nullptr));
+
+    std::vector<int> readers;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = connectWithoutWaiting(options.path, "big");
+        QVERIFY(fd >= 0);
+        shutdown(fd, SHUT_WR);
+        readers.push_back(fd);
+    }
+    // Each was taken: its reply began, or it was let go to make room.
+    QVERIFY2(waitUntilEachReadable(readers, 60000), "clients left waiting to be taken");
+
+    const LocalExchange::Result result =
+        LocalExchange::run(QString::fromStdString(options.path), "GET:FILETRACING");
+    QCOMPARE(result.outcome, ServiceOutcome::Answered);
+    QCOMPARE(result.reply, QByteArray("OK"));
+
+    size_t held = 0;
+    for (const int fd : readers) {
+        held += !letGo(fd);
+        close(fd);
+    }
+    QVERIFY(held <= options.maxConnections);
+    QVERIFY2(held * big.size() <= options.pendingReplyBudget,
+             qPrintable(QStringLiteral("%1 replies of 2 MiB held").arg(held)));
+}
+
+void TestServiceLimits::bothSocketsAnswerAtASmallDescriptorLimit()
+{
+    // The whole service within 32 descriptors, and 300 clients that say nothing on its
+    // control socket: the applications' socket and the control socket both answer.
+    ServiceTestUtil::TempDir dir;
+    const QString path = QString::fromStdString(uniqueSocketPath("fds"));
+    const std::string control = uniqueSocketPath("fdsim");
+    Program service(QStringLiteral("prlimit"),
+                    {QStringLiteral("--nofile=32:32"), QStringLiteral(ORV_SERVICE_BIN),
+                     QStringLiteral("--db"), QString::fromStdString(dir.file("service.db")),
+                     QStringLiteral("--socket"), path, QStringLiteral("--sim-socket"),
+                     QString::fromStdString(control)});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilAnswering(path), qPrintable(service.output()));
+
+    std::vector<int> silent;
+    for (int i = 0; i < 300; ++i) {
+        silent.push_back(connectWithoutWaiting(control));
+        QVERIFY(silent.back() >= 0);
+    }
+    // The control socket has gone through them: it holds no more than its 64 of them.
+    QVERIFY(waitUntilLetGo(silent, 300 - 64, 60000));
+
+    const LocalExchange::Result answer = LocalExchange::run(path, "GET:FILETRACING");
+    QCOMPARE(answer.outcome, ServiceOutcome::Answered);
+    QCOMPARE(answer.reply, QByteArray("NO"));
+    const LocalExchange::Result devices =
+        LocalExchange::run(QString::fromStdString(control), "devices");
+    QCOMPARE(devices.outcome, ServiceOutcome::Answered);
+    QVERIFY2(!devices.reply.isEmpty() && !devices.reply.startsWith("ERROR"), devices.reply.constData());
+    for (const int fd : silent)
+        close(fd);
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)

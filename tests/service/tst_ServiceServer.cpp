@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 using ServiceTestUtil::connectWithoutEnding;
+using ServiceTestUtil::contains;
 using ServiceTestUtil::exchange;
 using ServiceTestUtil::stillHeld;
 using ServiceTestUtil::TempDir;
@@ -136,74 +138,186 @@ TEST_F(ServiceServerTest, ClientThatNeverFinishesIsCutOff)
     auto server = makeServer(options);
     ASSERT_TRUE(server->start(nullptr));
 
-    // Given up on after the timeout: reset, without an answer.
-    const int idle = connectWithoutEnding(path, "GET:SETT");
-    ASSERT_GE(idle, 0);
-    char byte;
-    EXPECT_EQ(recv(idle, &byte, 1, 0), -1);
-    EXPECT_EQ(errno, ECONNRESET);
-    close(idle);
-    EXPECT_TRUE(logged("did not finish its request in time"));
+    // Given up on after the timeout: reset, without an answer. Twenty of them at once are
+    // said once, and then once more with their number, not twenty times.
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(connectWithoutEnding(path, "GET:SETT"));
+        ASSERT_GE(idle.back(), 0);
+    }
+    for (const int fd : idle) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, 0), -1);
+        EXPECT_EQ(errno, ECONNRESET);
+        close(fd);
+    }
+    server->stop(); // says what is left to say
+    std::vector<std::string> lines;
+    for (const std::string &line : logLines)
+        if (contains(line, "did not finish its request in time"))
+            lines.push_back(line);
+    size_t told = 0;
+    for (const std::string &line : lines) {
+        const size_t more = line.find("(and ");
+        told += more == std::string::npos ? 1 : std::stoul(line.substr(more + 5));
+    }
+    EXPECT_EQ(told, 20u);
+    EXPECT_LE(lines.size(), 4u);
 }
 
 TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
 {
-    // Six clients send 300 KiB of a request each and do not end it: together more than the
-    // 1 MiB the pending requests may hold. The largest are dropped (reset) until the rest
-    // fit; the others, and a newcomer, are answered.
-    ServiceServer::Options options;
-    options.pendingRequestBudget = 1024 * 1024;
-    options.ioTimeoutMs = 60000;
-    auto server = makeServer(options);
-    ASSERT_TRUE(server->start(nullptr));
+    // Clients send a request each and do not end it. Past the budget of pending requests,
+    // the largest are dropped (reset) until the rest fit; within it, counted by what each
+    // request holds (however much room its buffer keeps for more), none is. The others, and
+    // a newcomer, are answered.
+    struct Case
+    {
+        size_t clients;
+        size_t each;
+        size_t budget;
+    };
+    const Case cases[] = {
+        {6, 300 * 1024, 1024 * 1024},   // 1.8 MiB for 1 MiB: some go
+        {3, 1126 * 1024, 3584 * 1024}, // 3.3 MiB for 3.5 MiB: all stay
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.clients) + " requests of " + std::to_string(c.each));
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.clear();
+        }
+        ServiceServer::Options options;
+        options.pendingRequestBudget = c.budget;
+        options.ioTimeoutMs = 60000;
+        auto server = makeServer(options);
+        ASSERT_TRUE(server->start(nullptr));
 
-    const size_t each = 300 * 1024;
-    std::vector<int> clients;
-    for (int i = 0; i < 6; ++i) {
-        clients.push_back(connectWithoutEnding(path));
-        ASSERT_GE(clients.back(), 0);
-    }
-    // Each from a thread of its own: a client sends only as fast as the service reads. A
-    // dropped client learns it from its send (reset, or a broken pipe when the reset came
-    // in the middle of a send) or from the read after it.
-    std::vector<int> sendErrors(clients.size(), 0);
-    std::vector<std::thread> senders;
-    for (int i = 0; i < 6; ++i)
-        senders.emplace_back([&, i] {
-            std::string part = "PUT:SETTING:k" + std::to_string(i) + ":10:";
-            part.resize(each, 'v');
-            for (size_t done = 0; done < part.size();) {
-                const ssize_t n =
-                    send(clients[i], part.data() + done, part.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) {
-                    sendErrors[i] = errno;
-                    return;
+        std::vector<int> clients;
+        for (size_t i = 0; i < c.clients; ++i) {
+            clients.push_back(connectWithoutEnding(path));
+            ASSERT_GE(clients.back(), 0);
+        }
+        // Each from a thread of its own: a client sends only as fast as the service reads. A
+        // dropped client learns it from its send (reset, or a broken pipe when the reset came
+        // in the middle of a send) or from the read after it.
+        std::vector<int> sendErrors(clients.size(), 0);
+        std::vector<std::thread> senders;
+        for (size_t i = 0; i < c.clients; ++i)
+            senders.emplace_back([&, i] {
+                std::string part = "PUT:SETTING:k" + std::to_string(i) + ":10:";
+                part.resize(c.each, 'v');
+                for (size_t done = 0; done < part.size();) {
+                    const ssize_t n =
+                        send(clients[i], part.data() + done, part.size() - done, MSG_NOSIGNAL);
+                    if (n <= 0) {
+                        sendErrors[i] = errno;
+                        return;
+                    }
+                    done += static_cast<size_t>(n);
                 }
-                done += static_cast<size_t>(n);
-            }
-        });
-    for (std::thread &sender : senders)
-        sender.join();
-    EXPECT_EQ(ask("GET:FILETRACING"), "NO");
+            });
+        for (std::thread &sender : senders)
+            sender.join();
+        EXPECT_EQ(ask("GET:FILETRACING"), "NO");
 
-    size_t answered = 0;
-    for (size_t i = 0; i < clients.size(); ++i) {
-        shutdown(clients[i], SHUT_WR);
-        std::string reply;
-        char buffer[256];
-        ssize_t n;
-        while ((n = recv(clients[i], buffer, sizeof(buffer), 0)) > 0)
-            reply.append(buffer, static_cast<size_t>(n));
-        if (n == 0 && reply == "OK")
-            ++answered;
-        else
-            EXPECT_TRUE(sendErrors[i] != 0 || (n < 0 && errno == ECONNRESET))
-                << "dropped without an error: " << reply;
-        close(clients[i]);
+        size_t answered = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            shutdown(clients[i], SHUT_WR);
+            std::string reply;
+            char buffer[256];
+            ssize_t n;
+            while ((n = recv(clients[i], buffer, sizeof(buffer), 0)) > 0)
+                reply.append(buffer, static_cast<size_t>(n));
+            if (n == 0 && reply == "OK")
+                ++answered;
+            else
+                EXPECT_TRUE(sendErrors[i] != 0 || (n < 0 && errno == ECONNRESET))
+                    << "dropped without an error: " << reply;
+            close(clients[i]);
+        }
+        const bool over = c.clients * c.each > c.budget;
+        EXPECT_GE(answered, over ? 1u : c.clients);
+        EXPECT_LE(answered * c.each, c.budget);
+        EXPECT_EQ(logged("dropping a client whose request holds"), over);
     }
-    EXPECT_GE(answered, 1u);
-    EXPECT_LE(answered * each, options.pendingRequestBudget);
-    EXPECT_TRUE(logged("dropping a client whose request holds"));
+}
+
+TEST_F(ServiceServerTest, RequestsOfClientsThatWentAreNeverHandled)
+{
+    // Our clients end a request by shutting down their sending side and then wait for the
+    // reply. A client that closed instead ended nothing (what came may be part of a
+    // request), and one that went before a worker took its request reads no reply: neither
+    // is handled. The one worker is held while they come and go, so each waits for it.
+    struct Gone
+    {
+        std::string sent;
+        bool ended; // shut down its sending side before it closed
+    };
+    const std::vector<Gone> cases = {
+        {"PUT:SETTING:cut:10:12", false},       // the first part of "...:12345"
+        {"PUT:SETTING:unended:10:12345", false}, // all of it, but never ended
+        {"PUT:SETTING:gone:10:1", true},         // ended, then gone before it was handled
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    std::vector<std::string> handled;
+    ServiceServer::Options options;
+    options.path = path;
+    options.workers = 1;
+    options.log = [](const std::string &) {};
+    ServiceServer server(
+        [&](const std::string &request) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (request == "HOLD") {
+                holding = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+                return std::string("OK");
+            }
+            handled.push_back(request);
+            lock.unlock();
+            return handler.handle(request);
+        },
+        options);
+    ASSERT_TRUE(server.start(nullptr));
+
+    std::string held;
+    std::thread holder([&] { exchange(path, "HOLD", &held, 60000); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
+    }
+    for (int round = 0; round < 20; ++round)
+        for (const Gone &gone : cases) {
+            const int fd = connectWithoutEnding(path, gone.sent);
+            ASSERT_GE(fd, 0);
+            if (gone.ended)
+                shutdown(fd, SHUT_WR);
+            close(fd);
+        }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_EQ(held, "OK");
+
+    // Taken after all of them, by the same worker: whatever of theirs it would handle, it
+    // has handled by then.
+    EXPECT_EQ(ask("PUT:SETTING:after:10:1"), "OK");
+    for (const char *key : {"cut", "unended", "gone"})
+        EXPECT_EQ(ask(std::string("GET:SETTING:") + key), "") << key;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> forTheGone;
+    for (const std::string &request : handled)
+        if (request != "PUT:SETTING:after:10:1" && request.rfind("GET:SETTING:", 0) != 0)
+            forTheGone.push_back(request);
+    EXPECT_TRUE(forTheGone.empty()) << forTheGone.size() << " handled for clients that had gone, "
+                                    << "the first: " << forTheGone.front();
 }
 
 TEST_F(ServiceServerTest, OversizedRequestGetsErrorAndChangesNothing)

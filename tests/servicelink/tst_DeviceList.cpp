@@ -32,6 +32,7 @@ private slots:
     void formats_data();
     void formats();
     void loadsFromTheService();
+    void cutReplyGivesNothing();
 };
 
 void TestDeviceList::readsEveryColumn()
@@ -191,6 +192,37 @@ void TestDeviceList::loadsFromTheService()
     QVERIFY(util.getClassRights(text).isEmpty());
     QVERIFY(text.isEmpty());
     QVERIFY(util.listDevices().isEmpty());
+}
+
+void TestDeviceList::cutReplyGivesNothing()
+{
+    // Half of each list, then a pause past the client's wait before the rest: neither loader
+    // may take the half for the whole.
+    QString devices;
+    for (int i = 1; i <= 40; ++i)
+        devices += deviceLine({{0, QString::number(i)}}) + QLatin1Char('\n');
+    QString rights;
+    for (int type = 1; type <= 28; ++type)
+        rights += QStringLiteral("%1\t0\t0\t\t1\t0\t\t1\n").arg(type);
+    const auto halves = [](const QString &text) {
+        const std::string bytes = text.toStdString();
+        return TestPeer::Reply::inParts({bytes.substr(0, bytes.size() / 2), bytes.substr(bytes.size() / 2)},
+                                        1500);
+    };
+    TestPeer service(ServiceClient::socketPath(QStringLiteral("service")).toStdString());
+    QVERIFY(service.start());
+    service.queueReply(halves(devices));
+    service.queueReply(halves(rights));
+
+    DeviceListUtil util;
+    const QList<UsbDevice *> listed = util.listDevices();
+    const qsizetype count = listed.size();
+    qDeleteAll(listed);
+    QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 of 40 devices").arg(count)));
+    QString text = QStringLiteral("stale");
+    QVERIFY(util.getClassRights(text).isEmpty());
+    QVERIFY(text.isEmpty());
+    QCOMPARE(service.requestTexts(), (std::vector<std::string>{"GET:LISTALL", "GET:RIGHTS:"}));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceList)

@@ -26,7 +26,7 @@ private slots:
     void sendsExactBytesAndReadsToTheEnd();
     void failuresGiveEmptyReplyAndTheirLine_data();
     void failuresGiveEmptyReplyAndTheirLine();
-    void partialReplyBeforeSilenceIsReturned();
+    void replyCutShortIsAFailure();
     void tricklingPeerEndsAtTheWait();
     void nobodyListening();
     void refusesListenerOfAnotherUser();
@@ -165,16 +165,20 @@ void TestServiceClient::failuresGiveEmptyReplyAndTheirLine()
     QVERIFY2(log.contains(m_path), "the line names the path");
 }
 
-void TestServiceClient::partialReplyBeforeSilenceIsReturned()
+void TestServiceClient::replyCutShortIsAFailure()
 {
-    TestPeer::Reply reply = TestPeer::Reply::inParts({"first half", "second half"}, 2500);
-    m_peer->queueReply(reply);
+    // Half a reply, then silence past the wait: only the close says a reply is whole, so
+    // the half is no answer (a caller would take half a device list for the whole).
+    m_peer->queueReply(TestPeer::Reply::inParts({"first half", "second half"}, 1500));
 
+    LogCapture log;
     ServiceOutcome outcome = ServiceOutcome::Answered;
     const QString text = ServiceClient::forPath(m_path).sendRequest(QStringLiteral("GET:RIGHTS:"), &outcome);
-    QCOMPARE(text, QStringLiteral("first half"));
+    QVERIFY2(text.isEmpty(), qPrintable(text));
     QCOMPARE(outcome, ServiceOutcome::Incomplete);
     QVERIFY(!isAnswered(outcome));
+    QVERIFY2(log.contains(QStringLiteral("incomplete response from server ")), qPrintable(log.joined()));
+    QVERIFY(!log.contains(QStringLiteral("got response '")));
 }
 
 void TestServiceClient::tricklingPeerEndsAtTheWait()

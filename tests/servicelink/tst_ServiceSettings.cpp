@@ -23,6 +23,7 @@ private slots:
     void binaryValueRoundTrip();
     void smtpPasswordNeverLogged();
     void serviceDownGivesDefaultAndHidesTheRequest();
+    void cutValueGivesTheDefault();
 
 private:
     QByteArray lastRequest() const;
@@ -221,6 +222,14 @@ void TestServiceSettings::serviceDownGivesDefaultAndHidesTheRequest()
     QVERIFY(log.contains(QStringLiteral("/tmp/orv-zc239fd3")));
     QVERIFY(!log.contains(QStringLiteral("my secret hint")));
     QVERIFY(!log.contains(QStringLiteral("GET:SETTING")));
+}
+
+void TestServiceSettings::cutValueGivesTheDefault()
+{
+    // Part of the value, then a pause past the client's wait: "Fran" is not the setting.
+    m_service->queueReply(TestPeer::Reply::inParts({"10:Fran", "\xc3\xa7" "ais"}, 1500));
+    ServiceSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("language"), QStringLiteral("en")).toString(), QStringLiteral("en"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceSettings)

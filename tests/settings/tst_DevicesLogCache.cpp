@@ -259,15 +259,21 @@ void TestDevicesLogCache::totalCountLeavesTheCacheAlone()
 void TestDevicesLogCache::rejectedWindowKeepsThePreviousOne_data()
 {
     QTest::addColumn<QString>("reply"); // empty: closed without an answer
+    QTest::addColumn<bool>("cut");      // the first half, then a pause past the client's wait
 
-    QTest::newRow("error") << "ERROR window larger than 10000";
-    QTest::newRow("EMPTY") << "EMPTY";
-    QTest::newRow("no answer") << "";
+    QString window;
+    for (int i = 46; i < 46 + 35; ++i)
+        window += LogLine::numbered(i).text() + QLatin1Char('\n');
+    QTest::newRow("error") << "ERROR window larger than 10000" << false;
+    QTest::newRow("EMPTY") << "EMPTY" << false;
+    QTest::newRow("no answer") << "" << false;
+    QTest::newRow("cut short") << window << true;
 }
 
 void TestDevicesLogCache::rejectedWindowKeepsThePreviousOne()
 {
     QFETCH(QString, reply);
+    QFETCH(bool, cut);
 
     m_service->setNumberedLog(100);
     DevicesLogCache cache;
@@ -275,10 +281,13 @@ void TestDevicesLogCache::rejectedWindowKeepsThePreviousOne()
     QCOMPARE(cache.cell(0, 5).toString(), QStringLiteral("SER0"));
 
     const std::string text = reply.toStdString();
-    m_service->setHook([text](const std::string &request) -> std::optional<TestPeer::Reply> {
-        if (request.rfind("GET:LOG:FILTER:", 0) == 0)
-            return text.empty() ? TestPeer::Reply::closeAtOnce() : TestPeer::Reply::text(text);
-        return std::nullopt;
+    m_service->setHook([text, cut](const std::string &request) -> std::optional<TestPeer::Reply> {
+        if (request.rfind("GET:LOG:FILTER:", 0) != 0)
+            return std::nullopt;
+        if (cut)
+            return TestPeer::Reply::inParts({text.substr(0, text.size() / 2), text.substr(text.size() / 2)},
+                                            1500);
+        return text.empty() ? TestPeer::Reply::closeAtOnce() : TestPeer::Reply::text(text);
     });
     m_service->clearRequests();
     QVERIFY(!cache.fetchWindow(50));
