@@ -326,7 +326,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "vendor id \"zz\" and the product id \"0\" must be hexadecimal numbers)"},
         RefusedCase{"noRight", "1\t0\t0\t\n", "ERROR rights line 2 has no right field"},
         RefusedCase{"decimalExpected", "1c\t0\t0\t\t1\t0\t\t1\n",
-                    "ERROR rights line 2: the device class \"1c\" is not a decimal number"}));
+                    "ERROR rights line 2: the device class \"1c\" is not a decimal number"},
+        // The kernel would read the next field as the id, every field after it shifted: a
+        // rule for another device.
+        RefusedCase{"emptyVendor", "1\t\t5\t123\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"\" and the product id \"5\" must be hexadecimal numbers)"},
+        RefusedCase{"blankProduct", "1\t1d50\t \t123\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"1d50\" and the product id \" \" must be hexadecimal "
+                    "numbers)"}));
 
 TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
 {
