@@ -27,6 +27,8 @@ const unsigned ListenerWakeMs = 250;
 // Enumerations a look tries before it leaves the lining up to the next one, when records keep
 // arriving meanwhile.
 const int InStepAttempts = 3;
+// Enumerations of more than one answer taken before giving up, when devices keep leaving.
+const int AgreeingAttempts = 6;
 
 std::string errorText(const char *what, IOReturn result)
 {
@@ -124,6 +126,26 @@ bool KernelLink::enumerate(std::vector<DeviceEvent> *devices)
     devices->clear();
     if (!isConnected())
         return false;
+    // Devices only leave the kernel's list, or are added at its end, without moving the
+    // others: two enumerations in a row that agree were taken while nothing moved between
+    // the end of the first and the end of the second, the second from one list all along.
+    std::string previous;
+    for (int attempt = 0; attempt < AgreeingAttempts; ++attempt) {
+        std::string text;
+        int answers = 0;
+        if (!enumerateOnce(&text, &answers))
+            return false;
+        if (answers <= 1 || (attempt > 0 && text == previous)) {
+            *devices = DeviceEvent::fromEnumeration(text);
+            return true;
+        }
+        previous = std::move(text);
+    }
+    return false;
+}
+
+bool KernelLink::enumerateOnce(std::string *text, int *answers)
+{
     int32_t start = 0;
     for (;;) {
         DevEnumKey key = {0, start};
@@ -133,11 +155,10 @@ bool KernelLink::enumerate(std::vector<DeviceEvent> *devices)
                                                          nullptr, &data, &size);
         if (result != kIOReturnSuccess)
             return false;
+        ++*answers;
         if (data.status == desNone)
             return true;
-        const std::string text(data.text, strnlen(data.text, sizeof data.text));
-        for (DeviceEvent &device : DeviceEvent::fromEnumeration(text))
-            devices->push_back(std::move(device));
+        text->append(data.text, strnlen(data.text, sizeof data.text));
         // A line too long for one answer would never come: stop rather than ask forever.
         if (data.status != desMore || data.count == 0)
             return true;

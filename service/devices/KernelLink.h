@@ -65,8 +65,11 @@ public:
     bool connect(std::string *error);
     bool isConnected() const;
 
-    // The devices attached now, from the enumeration (as many calls as the answer needs).
-    // False when the kernel refused it.
+    // The devices attached now, from the enumeration. Each of its answers is taken from a
+    // snapshot of its own, so when it takes more than one answer it is taken again until two
+    // in a row agree: a device that left between two answers would otherwise move the later
+    // lines up, one of them missed. False when the kernel refused it, or when devices kept
+    // leaving through every attempt.
     bool enumerate(std::vector<DeviceEvent> *devices);
 
     // Sets "rights-list": the kernel's lines as a set of strings. kIOReturnBadArgument when
@@ -109,6 +112,9 @@ private:
     // Takes the queued records into `records`; true when the stop record came (records
     // behind it stay queued).
     bool takeRecords(std::vector<DeviceEvent> *records);
+    // One enumeration, answer after answer, as the kernel gives it: the joined text of its
+    // answers and how many it took. False when the kernel refused it.
+    bool enumerateOnce(std::string *text, int *answers);
 
     std::shared_ptr<iokitsim::UserTask> m_task;
     IOService *m_rights = nullptr;

@@ -13,6 +13,7 @@
 #include <SimHardware.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
@@ -632,6 +633,71 @@ TEST_F(DeviceControlTest, TwoHundredSticksAtOnceAreEachLoggedInAndOut)
     for (const auto &[serial, types] : events)
         EXPECT_EQ(types, (std::vector<int64_t>{1, 2})) << serial;
     EXPECT_TRUE(toldInLine());
+}
+
+// Pressed discs that may be read leave the kernel's list of attached devices without a
+// record when they are taken out, moving every line after theirs up. Twelve sticks whose
+// lines take more than one answer of the enumeration stay put meanwhile (after the discs,
+// each answer but the last ends with a stick): each enumeration holds every one of them, and
+// none gets an entry beyond its "Connected".
+TEST_F(DeviceControlTest, SticksThatStayPutGetNoEntryWhileDiscsLeave)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny + "10\t0\t0\t\t1\t0\t\t1\n"), "OK");
+    const int discCount = 90; // short lines: all of them fit in one answer
+    std::vector<iokitsim::SimDevicePtr> discs;
+    for (int i = 0; i < discCount; ++i) {
+        iokitsim::OpticalDriveSpec spec;
+        spec.mediaName = "D" + std::to_string(i);
+        discs.push_back(iokitsim::plugOpticalDrive(spec));
+    }
+    ASSERT_TRUE(iokitsim::waitIdle());
+    const int count = 12;
+    std::vector<iokitsim::SimDevicePtr> sticks;
+    for (int i = 0; i < count; ++i)
+        sticks.push_back(plugNamedStick(numbered("STAY", i) + std::string(55, 'S')));
+    ASSERT_TRUE(control->settle());
+
+    // One disc leaves at a time, each while enumerations go on: the next once two more have
+    // begun.
+    std::atomic<bool> done{false};
+    std::atomic<int> begun{0};
+    std::thread leaving([&] {
+        for (const iokitsim::SimDevicePtr &disc : discs) {
+            const int before = begun;
+            disc->unplug();
+            while (begun < before + 2)
+                std::this_thread::yield();
+        }
+        done = true;
+    });
+    int enumerations = 0;
+    int missed = 0; // enumerations without every stick
+    while (!done) {
+        ++begun;
+        std::vector<DeviceEvent> attached;
+        if (!control->kernel().enumerate(&attached))
+            continue; // discs kept leaving through every attempt
+        ++enumerations;
+        missed += std::count_if(attached.begin(), attached.end(), [](const DeviceEvent &device) {
+                      return device.serialNumber.rfind("STAY", 0) == 0;
+                  }) != count;
+    }
+    leaving.join();
+    ASSERT_TRUE(control->settle());
+    EXPECT_GT(enumerations, 0);
+    EXPECT_EQ(missed, 0) << "enumerations that missed a stick, of " << enumerations;
+
+    const std::map<std::string, std::vector<int64_t>> events = logBySerial();
+    for (int i = 0; i < count; ++i) {
+        const auto found = events.find(numbered("STAY", i) + std::string(55, 'S'));
+        ASSERT_NE(found, events.end());
+        EXPECT_EQ(found->second, std::vector<int64_t>{1}) << found->first;
+    }
+    for (int i = 0; i < discCount; ++i)
+        EXPECT_EQ(events.at("D" + std::to_string(i)), (std::vector<int64_t>{1, 2}));
+    for (const iokitsim::SimDevicePtr &stick : sticks)
+        stick->unplug();
 }
 
 TEST_F(DeviceControlTest, EveryPlugIsLoggedAndMailedOnceWhenTheQueueOverflowsWhileBusy)
