@@ -207,7 +207,7 @@ IOReturn KernelLink::setStopListenEvents(uint32_t value)
     return result;
 }
 
-void KernelLink::startListening(EventHandler handler)
+void KernelLink::startListening(EventHandler handler, bool lookAgain)
 {
     if (!isConnected() || isListening())
         return;
@@ -216,6 +216,7 @@ void KernelLink::startListening(EventHandler handler)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_handler = std::move(handler);
+        m_handlerPending = lookAgain;
         m_stopping = false;
         m_listening = true;
     }
@@ -254,8 +255,8 @@ bool KernelLink::takeRecords(std::vector<DeviceEvent> *records)
 bool KernelLink::gather(bool enumerate, Events *events)
 {
     bool stopped = takeRecords(&events->records);
-    if (!stopped &&
-        (enumerate || !events->records.empty() || m_inStepPending || m_kernelHoldsDevices)) {
+    if (!stopped && (enumerate || !events->records.empty() || m_inStepPending ||
+                     m_kernelHoldsDevices || m_handlerPending)) {
         m_inStepPending = true;
         for (int attempt = 0; attempt < InStepAttempts && !stopped; ++attempt) {
             std::vector<DeviceEvent> attached;
@@ -275,12 +276,13 @@ bool KernelLink::gather(bool enumerate, Events *events)
     return stopped;
 }
 
-bool KernelLink::look(bool enumerate)
+bool KernelLink::look(bool enumerate, bool settling)
 {
     Events events;
+    events.settling = settling;
     const bool stopped = gather(enumerate, &events);
-    if (!events.records.empty() || events.attached)
-        m_handler(events);
+    if (!events.records.empty() || events.attached || m_handlerPending)
+        m_handlerPending = !m_handler(events);
     if (stopped)
         m_listening = false;
     return !stopped;
@@ -323,7 +325,7 @@ bool KernelLink::waitUntilHandled(unsigned timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::lock_guard<std::mutex> lock(m_mutex);
     while (m_listening && m_reader) {
-        const bool stopped = !look(true);
+        const bool stopped = !look(true, true);
         if (stopped || !m_inStepPending)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)

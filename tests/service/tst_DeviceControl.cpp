@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <regex>
@@ -52,6 +53,7 @@ protected:
         options.log = [this](const std::string &line) {
             std::lock_guard<std::mutex> lock(mutex);
             logLines.push_back(line);
+            logged.notify_all();
         };
         HostedKernelTest::startService(options, [&](DeviceControl &made) {
             if (mailServer) {
@@ -97,6 +99,17 @@ protected:
         for (const LogRecord &record : store.logWindow(oldestFirst, 0, 10000))
             events[record.serialNumber].push_back(record.eventType);
         return events;
+    }
+
+    // Waits until the service's output has said `part` `times` times.
+    bool waitForOutput(const std::string &part, long times = 1)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return logged.wait_for(lock, std::chrono::seconds(60), [&] {
+            return std::count_if(logLines.begin(), logLines.end(), [&](const std::string &line) {
+                       return contains(line, part);
+                   }) >= times;
+        });
     }
 
     bool toldInLine()
@@ -163,6 +176,7 @@ protected:
     TestPeer console{uniqueSocketPath("c")};
     TestPeer notifier{uniqueSocketPath("n")};
     std::mutex mutex;
+    std::condition_variable logged;
     std::vector<AlertMail> mails;
     std::vector<std::string> logLines;
 };
@@ -338,6 +352,160 @@ INSTANTIATE_TEST_SUITE_P(
                     "vendor id \"1d50\" and the product id \" \" must be hexadecimal "
                     "numbers)"}));
 
+// A stick that comes while a change of rights waits for the database (another writer holds
+// it, within SQLite's busy wait): its entry, push and mail tell the right the kernel gave it.
+struct ChangeCase
+{
+    const char *name;
+    std::string before;
+    std::string after;
+    std::string firstVolumes; // the first stick's volumes once the kernel has the new list
+    int64_t right;            // what the kernel gives the second stick
+    std::vector<std::string> pushes;
+    long mailsForSecond;
+};
+
+std::ostream &operator<<(std::ostream &out, const ChangeCase &c)
+{
+    return out << c.name;
+}
+
+class ChangeUnderWay : public DeviceControlTest, public testing::WithParamInterface<ChangeCase>
+{
+};
+
+TEST_P(ChangeUnderWay, EntryPushAndMailTellTheRightTheKernelApplied)
+{
+    const ChangeCase &c = GetParam();
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(c.before), "OK");
+    const std::string first = plugStick("FIRST");
+
+    SqliteDatabase other(dir.file("service.db"));
+    other.exec("BEGIN IMMEDIATE");
+    std::future<std::string> reply =
+        std::async(std::launch::async, [&] { return control->putRights(c.after); });
+    // The kernel has the new list once the first stick's volumes follow it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!contains(run({"volumes", first}), c.firstVolumes) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(contains(run({"volumes", first}), c.firstVolumes)) << run({"volumes", first});
+    iokitsim::UsbStickSpec spec;
+    spec.usb.serial = std::string("SECOND");
+    iokitsim::SimDevicePtr second = iokitsim::plugUsbStick(spec);
+    ASSERT_TRUE(iokitsim::waitIdle());
+    other.exec("COMMIT");
+    EXPECT_EQ(reply.get(), "OK");
+    ASSERT_TRUE(control->settle());
+
+    EXPECT_EQ(contains(run({"volumes"}), second->tag()), c.right == 1);
+    LogFilter oldestFirst;
+    oldestFirst.descending = false;
+    std::vector<std::pair<int64_t, int64_t>> entries;
+    for (const LogRecord &record : store.logWindow(oldestFirst, 0, 100))
+        if (record.serialNumber == "SECOND")
+            entries.emplace_back(record.eventType, record.deviceRight);
+    EXPECT_EQ(entries, (std::vector<std::pair<int64_t, int64_t>>{{1, c.right}}));
+    EXPECT_EQ(pushes(2), c.pushes);
+    for (const DeviceRecord &device : devices())
+        EXPECT_EQ(device.right, c.right) << device.serialNumber;
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                                [](const AlertMail &mail) {
+                                    return contains(mail.body, "Serial number: SECOND");
+                                }),
+                  c.mailsForSecond);
+    }
+    second->unplug();
+}
+
+const std::string ClassAllowed = "1\t0\t0\t\t1\t0\t\t1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, ChangeUnderWay,
+    testing::Values(ChangeCase{"allowToDeny",
+                               ClassAllowed,
+                               ClassDeny,
+                               "(no volume is mounted)",
+                               0,
+                               {"kvt_device_changed:1:1", "kvt_device_changed:1:0"},
+                               1},
+                    ChangeCase{"denyToAllow",
+                               ClassDeny,
+                               ClassAllowed,
+                               "\twritable",
+                               1,
+                               {"kvt_device_changed:1:0", "kvt_device_changed:1:1"},
+                               0}));
+
+// A list the database does not store (another writer holds it past SQLite's busy wait) is
+// not in force either: a restart would not set it.
+TEST_F(DeviceControlTest, AListTheDatabaseDoesNotStoreIsNotInForce)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassReadOnly), "OK");
+    const std::string first = plugStick();
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        const std::string reply =
+            control->putRights(ClassReadOnly + "1\t1d50\t6a2b\tSECOND\t1\t0\t\t1\n");
+        EXPECT_EQ(reply.rfind("ERROR the rights list was not stored (", 0), 0u) << reply;
+        EXPECT_TRUE(contains(reply, "the rights in force are unchanged")) << reply;
+        other.exec("COMMIT");
+    }
+    EXPECT_EQ(store.rights(), ClassReadOnly);
+    EXPECT_TRUE(contains(run({"media", first}), "ORV_Controlled_10\t8388608\tread-only"));
+    const std::string second = plugStick("SECOND");
+    EXPECT_TRUE(contains(run({"volumes", second}), "\tread-only")) << run({"volumes", second});
+    for (const DeviceRecord &device : devices())
+        EXPECT_EQ(device.right, 10) << device.serialNumber;
+}
+
+// The database held past its wait while a stick comes and while it goes: each change is
+// kept and recorded once the database takes it, at the moment it happened, and told once.
+TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
+{
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    const std::string notRecorded = "a device event was not recorded: ";
+    iokitsim::SimDevicePtr stick;
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        stick = iokitsim::plugUsbStick();
+        ASSERT_TRUE(waitForOutput(notRecorded));
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(control->settle());
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_TRUE(devices()[0].connected);
+    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
+    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        stick->unplug();
+        ASSERT_TRUE(waitForOutput(notRecorded, 2));
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(control->settle());
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_FALSE(devices()[0].connected);
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(mails.size(), 1u);
+}
+
 TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
 {
     startService();
@@ -361,7 +529,7 @@ TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
     EXPECT_TRUE(devices().at(0).connected);
 }
 
-TEST_F(DeviceControlTest, AFailingDatabaseLosesTheEventNotTheListener)
+TEST_F(DeviceControlTest, AFailingDatabaseHoldsTheEventBackNotTheListener)
 {
     startService();
     ASSERT_EQ(control->putRights(StickAllowed), "OK");
@@ -376,18 +544,25 @@ TEST_F(DeviceControlTest, AFailingDatabaseLosesTheEventNotTheListener)
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        bool told = false;
-        for (const std::string &line : logLines)
-            told = told || contains(line, "a device event was not recorded: step: disk is full");
-        EXPECT_TRUE(told) << testing::PrintToString(logLines);
+        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                [](const std::string &line) {
+                                    return contains(line, "a device event was not recorded: "
+                                                          "step: disk is full");
+                                }),
+                  1)
+            << testing::PrintToString(logLines);
     }
 
-    // The next device is listed, logged and pushed as usual.
+    // The kept event is recorded first, the next device as usual.
     plugStick();
-    ASSERT_EQ(devices().size(), 1u);
-    EXPECT_EQ(devices().at(0).serialNumber, "QX7700A1");
-    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
-    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:1"});
+    const std::vector<DeviceRecord> listed = devices();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.at(0).serialNumber, "FAILED01");
+    EXPECT_TRUE(listed.at(0).connected);
+    EXPECT_EQ(listed.at(1).serialNumber, "QX7700A1");
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:1:1"}));
 }
 
 struct KindCase
