@@ -192,29 +192,28 @@ void DeviceTracker::handle(const DeviceEvent &event)
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_kept.push_back(Kept{event, m_clock()});
-    std::vector<Told> told;
-    std::exception_ptr failure;
-    try {
-        writeKept(&told);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock.unlock();
-
-    tell(told);
-    if (failure)
-        std::rethrow_exception(failure);
+    writeAndTell(lock, [this](std::vector<Told> *told) { writeKept(told); });
 }
 
 int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
                           const std::vector<DeviceEvent> &pending)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    std::vector<Told> told;
+    const std::time_t now = m_clock();
     int corrected = 0;
+    writeAndTell(lock, [&](std::vector<Told> *told) {
+        align(attached, keptAnd(pending), now, told, &corrected);
+    });
+    return corrected;
+}
+
+void DeviceTracker::writeAndTell(std::unique_lock<std::mutex> &lock,
+                                 const std::function<void(std::vector<Told> *told)> &write)
+{
+    std::vector<Told> told;
     std::exception_ptr failure;
     try {
-        align(attached, keptAnd(pending), m_clock(), &told, &corrected);
+        write(&told);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -223,7 +222,6 @@ int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
     tell(told);
     if (failure)
         std::rethrow_exception(failure);
-    return corrected;
 }
 
 void DeviceTracker::writeKept(std::vector<Told> *told)

@@ -140,6 +140,10 @@ private:
     void write(const Kept &kept, std::vector<Told> *told);
     void align(const std::vector<DeviceEvent> &attached, const std::vector<DeviceEvent> &pending,
                std::time_t now, std::vector<Told> *told, int *corrected);
+    // Runs `write` under the lock, then, unlocked, tells what it wrote, also when it threw
+    // (after what it wrote first), and throws on.
+    void writeAndTell(std::unique_lock<std::mutex> &lock,
+                      const std::function<void(std::vector<Told> *told)> &write);
     // The kept records followed by `pending`.
     std::vector<DeviceEvent> keptAnd(const std::vector<DeviceEvent> &pending) const;
 
