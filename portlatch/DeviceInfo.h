@@ -24,6 +24,7 @@ public:
     // The text setters take the text's first `length` characters when 1 <= length <= 64,
     // the whole text otherwise, never past its NUL, cut to 63. A null text changes nothing.
     // TAB, CR and LF become spaces: the texts end up in tab-separated, line-based output.
+    // A cut never splits a UTF-8 character: it goes before one that would not fit whole.
     const char *getSerialNumber() const { return m_serialNumber; }
     void setSerialNumber(const char *text, int length);
     const char *getVendorName() const { return m_vendorName; }

@@ -348,8 +348,12 @@ bool com_tarnix_driver_ORVStorageFilter::start(IOService *provider)
     // The rights service announces a new list only to registered filters: one set since the
     // right was asked for reached no filter of ours, so ask again now. Lists set from here on
     // are announced, and wait on the lock until start is done.
-    if (queryCurrentRight() != right)
+    if (queryCurrentRight() != right) {
         reapplyRight();
+        // Nothing outside this filter holds the device's line yet: built again, the attach
+        // below names the right applied now, not the one asked for first.
+        renewDeviceDataString();
+    }
     notifyDeviceStatusChanged(DeviceAttached);
     unlockForArbitration();
     return true;
@@ -654,6 +658,23 @@ bool com_tarnix_driver_ORVStorageFilter::getDeviceInfo(IOMedia *media, DeviceTyp
     if (identified && info.getDeviceType() == dtUsbStorage && media->metaCast("IOMedia4U1"))
         info.setDoNotAttachIfAllowed(true);
     return identified;
+}
+
+void com_tarnix_driver_ORVStorageFilter::renewDeviceDataString()
+{
+    OSString *old = m_deviceDataString;
+    if (!old)
+        return; // built on first use, with the right current then
+    m_deviceDataString = nullptr;
+    OSString *renewed = getDeviceDataString();
+    if (!renewed) {
+        m_deviceDataString = old; // no memory now: the line keeps its right
+        return;
+    }
+    if (m_childMedia)
+        m_childMedia->setProperty(ORV_MATCH_KEY, renewed);
+    renewed->release();
+    old->release();
 }
 
 OSString *com_tarnix_driver_ORVStorageFilter::getDeviceDataString()

@@ -46,7 +46,8 @@ class com_tarnix_driver_ORVStorageFilter : public IOStorage
     // the list. Does nothing on a filter that is not (or no longer) started.
     virtual bool onRightsChangeNotification();
     // The device's DeviceDataString, retained for the caller; built once, with the right
-    // current at that moment. Null when it cannot be built.
+    // current at that moment (the attach names the right start ends with: a list that came
+    // while the filter started has it built again first). Null when it cannot be built.
     virtual OSString *getDeviceDataString();
 
     // The registered rights service, retained; waits up to 15 s unless told not to wait.
@@ -74,6 +75,9 @@ private:
     // Applies the right the rights list gives now, when it is not the current one; true when
     // the current right matches the list afterwards. Under the filter's lock.
     bool reapplyRight();
+    // Builds the device's line again with the current right, for the child medium too; only
+    // before the attach is reported, since the connected set holds the line by identity.
+    void renewDeviceDataString();
     bool withdrawDisc();
 
     IOMedia *m_childMedia;

@@ -92,6 +92,7 @@ bool DeviceControl::start(std::string *error)
     if (result != kIOReturnSuccess)
         log("the kernel extension refused the stored rights list (" + code(result) + ")");
     m_tracker.setKernelLines(lines);
+    m_linesInForce = lines;
     if (first.attached) {
         m_tracker.start(*first.attached, first.records);
     } else {
@@ -102,40 +103,28 @@ bool DeviceControl::start(std::string *error)
             log("the kernel extension did not enumerate its devices");
         m_tracker.start(attached);
     }
-    take(first);
-    m_kernel.startListening([this](const KernelLink::Events &events) { take(events); });
+    const bool taken = take(first);
+    m_kernel.startListening([this](const KernelLink::Events &events) { return take(events); },
+                            !taken);
     return true;
 }
 
-void DeviceControl::take(const KernelLink::Events &events)
+bool DeviceControl::take(const KernelLink::Events &events)
 {
-    // A database that fails loses a change, not the listener.
-    auto lineUp = [&](const std::vector<DeviceEvent> &pending) {
-        try {
-            return m_tracker.lineUp(*events.attached, pending);
-        } catch (const std::exception &failure) {
-            log(std::string("the device list could not be lined up with the kernel extension: ") +
-                failure.what());
-            return 0;
-        }
-    };
-    int corrected = 0;
-    // First what the records do not tell (a disc taken out, records the full queue dropped),
-    // so that each record finds the device as it was; then exactly what the kernel holds.
-    if (events.attached)
-        corrected += lineUp(events.records);
-    for (const DeviceEvent &event : events.records) {
-        try {
-            m_tracker.handle(event);
-        } catch (const std::exception &failure) {
-            log(std::string("a device event was not recorded: ") + failure.what());
-        }
-    }
-    if (events.attached && !events.records.empty())
-        corrected += lineUp({});
-    if (corrected > 0)
+    const DeviceTracker::Outcome outcome = m_tracker.take(
+        events.records, events.attached ? &*events.attached : nullptr, events.settling);
+    if (outcome.corrected > 0)
         log("the device list was brought back in line with the kernel extension (" +
-            std::to_string(corrected) + (corrected == 1 ? " device)" : " devices)"));
+            std::to_string(outcome.corrected) +
+            (outcome.corrected == 1 ? " device)" : " devices)"));
+    // Said once, not at every try.
+    if (!outcome.done && !m_heldBack)
+        log("a device event was not recorded: " + outcome.failure +
+            " (it is kept, and recorded once the database takes it)");
+    else if (outcome.done && m_heldBack)
+        log("the device events kept back are recorded now");
+    m_heldBack = !outcome.done;
+    return outcome.done;
 }
 
 void DeviceControl::stop()
@@ -173,10 +162,7 @@ std::string DeviceControl::putRights(const std::string &list)
     if (result != kIOReturnSuccess) {
         // Only what no check can see ahead (the kernel short of memory, say) gets here. The
         // kernel may now hold the items it could make; put the stored list back in force.
-        std::vector<std::string> stored;
-        std::string ignored;
-        if (RightsList::toKernelLines(m_store.rights(), &stored, &ignored))
-            m_kernel.setRightsList(stored);
+        restoreRightsInForce();
         settle(RightsSettleMs);
         if (result == kIOReturnBadArgument)
             return "ERROR the kernel extension refused the rights list: a line is not a valid "
@@ -185,10 +171,32 @@ std::string DeviceControl::putRights(const std::string &list)
         return "ERROR the kernel extension did not take the rights list (" + code(result) +
                "); the rights in force are unchanged";
     }
-    m_store.setRights(list);
-    // The list shows the new rights once the filters have applied them and their events
-    // are in.
+    // In force from here on, for the devices that attach meanwhile too: their records tell
+    // the right their filters applied, and the list shows what these lines give.
+    m_tracker.setKernelLines(lines);
+    try {
+        m_store.setRights(list);
+    } catch (const std::exception &failure) {
+        // A list that is not stored is not in force either: a restart would not set it. No
+        // settling: the listener waits for the database too.
+        restoreRightsInForce();
+        return std::string("ERROR the rights list was not stored (") + failure.what() +
+               "); the rights in force are unchanged";
+    }
+    m_linesInForce = lines;
+    try {
+        m_tracker.rightsChanged(lines);
+    } catch (const std::exception &failure) {
+        log(std::string("the device list shows the new rights once the database takes them: ") +
+            failure.what());
+    }
+    // Answered once the filters have applied the list and their events are in.
     settle(RightsSettleMs);
-    m_tracker.rightsChanged(lines);
     return "OK";
+}
+
+void DeviceControl::restoreRightsInForce()
+{
+    m_kernel.setRightsList(m_linesInForce);
+    m_tracker.setKernelLines(m_linesInForce);
 }

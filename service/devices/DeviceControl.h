@@ -43,8 +43,10 @@ public:
     // kernel took every line; the reply is "OK" or "ERROR " and the reason. A line that does
     // not convert, or that the kernel extension's rights item does not read, refuses the
     // list before anything reaches the kernel: the rights in force never change for it.
-    // Should the kernel still refuse a list, it is not stored, and the kernel goes back to
-    // the stored one, so attached devices keep their rights.
+    // Should the kernel still refuse a list, or the database not store it, it is not stored,
+    // and the kernel goes back to the stored one, so attached devices keep their rights.
+    // Devices that attach while the list is set are recorded with the right their filters
+    // applied.
     std::string putRights(const std::string &list);
 
     // Waits until the kernel has settled and every event it queued has been handled, with
@@ -56,7 +58,11 @@ public:
 
 private:
     // What the listener found: the device list follows the records and the enumeration.
-    void take(const KernelLink::Events &events);
+    // False while something is kept for the database to take.
+    bool take(const KernelLink::Events &events);
+    // After a list that is not to be in force after all: the kernel goes back to the list in
+    // force before it, the stored one.
+    void restoreRightsInForce();
     void log(const std::string &line) const;
     void push(const std::string &message);
 
@@ -66,5 +72,7 @@ private:
     DeviceTracker m_tracker;
     KernelLink m_kernel;
     bool m_started = false;
+    bool m_heldBack = false;  // events are kept for the database (under the listener's lock)
     std::mutex m_rightsMutex; // one rights list at a time, stored and set together
+    std::vector<std::string> m_linesInForce; // the stored list, as the kernel holds it
 };

@@ -27,6 +27,8 @@ const unsigned ListenerWakeMs = 250;
 // Enumerations a look tries before it leaves the lining up to the next one, when records keep
 // arriving meanwhile.
 const int InStepAttempts = 3;
+// Enumerations of more than one answer taken before giving up, when devices keep leaving.
+const int AgreeingAttempts = 6;
 
 std::string errorText(const char *what, IOReturn result)
 {
@@ -124,6 +126,26 @@ bool KernelLink::enumerate(std::vector<DeviceEvent> *devices)
     devices->clear();
     if (!isConnected())
         return false;
+    // Devices only leave the kernel's list, or are added at its end, without moving the
+    // others: two enumerations in a row that agree were taken while nothing moved between
+    // the end of the first and the end of the second, the second from one list all along.
+    std::string previous;
+    for (int attempt = 0; attempt < AgreeingAttempts; ++attempt) {
+        std::string text;
+        int answers = 0;
+        if (!enumerateOnce(&text, &answers))
+            return false;
+        if (answers <= 1 || (attempt > 0 && text == previous)) {
+            *devices = DeviceEvent::fromEnumeration(text);
+            return true;
+        }
+        previous = std::move(text);
+    }
+    return false;
+}
+
+bool KernelLink::enumerateOnce(std::string *text, int *answers)
+{
     int32_t start = 0;
     for (;;) {
         DevEnumKey key = {0, start};
@@ -133,11 +155,10 @@ bool KernelLink::enumerate(std::vector<DeviceEvent> *devices)
                                                          nullptr, &data, &size);
         if (result != kIOReturnSuccess)
             return false;
+        ++*answers;
         if (data.status == desNone)
             return true;
-        const std::string text(data.text, strnlen(data.text, sizeof data.text));
-        for (DeviceEvent &device : DeviceEvent::fromEnumeration(text))
-            devices->push_back(std::move(device));
+        text->append(data.text, strnlen(data.text, sizeof data.text));
         // A line too long for one answer would never come: stop rather than ask forever.
         if (data.status != desMore || data.count == 0)
             return true;
@@ -186,7 +207,7 @@ IOReturn KernelLink::setStopListenEvents(uint32_t value)
     return result;
 }
 
-void KernelLink::startListening(EventHandler handler)
+void KernelLink::startListening(EventHandler handler, bool lookAgain)
 {
     if (!isConnected() || isListening())
         return;
@@ -195,6 +216,7 @@ void KernelLink::startListening(EventHandler handler)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_handler = std::move(handler);
+        m_handlerPending = lookAgain;
         m_stopping = false;
         m_listening = true;
     }
@@ -233,8 +255,8 @@ bool KernelLink::takeRecords(std::vector<DeviceEvent> *records)
 bool KernelLink::gather(bool enumerate, Events *events)
 {
     bool stopped = takeRecords(&events->records);
-    if (!stopped &&
-        (enumerate || !events->records.empty() || m_inStepPending || m_kernelHoldsDevices)) {
+    if (!stopped && (enumerate || !events->records.empty() || m_inStepPending ||
+                     m_kernelHoldsDevices || m_handlerPending)) {
         m_inStepPending = true;
         for (int attempt = 0; attempt < InStepAttempts && !stopped; ++attempt) {
             std::vector<DeviceEvent> attached;
@@ -254,12 +276,13 @@ bool KernelLink::gather(bool enumerate, Events *events)
     return stopped;
 }
 
-bool KernelLink::look(bool enumerate)
+bool KernelLink::look(bool enumerate, bool settling)
 {
     Events events;
+    events.settling = settling;
     const bool stopped = gather(enumerate, &events);
-    if (!events.records.empty() || events.attached)
-        m_handler(events);
+    if (!events.records.empty() || events.attached || m_handlerPending)
+        m_handlerPending = !m_handler(events);
     if (stopped)
         m_listening = false;
     return !stopped;
@@ -302,7 +325,7 @@ bool KernelLink::waitUntilHandled(unsigned timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::lock_guard<std::mutex> lock(m_mutex);
     while (m_listening && m_reader) {
-        const bool stopped = !look(true);
+        const bool stopped = !look(true, true);
         if (stopped || !m_inStepPending)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)

@@ -52,8 +52,12 @@ public:
     {
         std::vector<DeviceEvent> records;
         std::optional<std::vector<DeviceEvent>> attached; // none: records kept coming
+        bool settling = false; // a caller waits until they are handled (waitUntilHandled)
     };
-    using EventHandler = std::function<void(const Events &events)>;
+    // Takes what a look found; false when part of it could not be taken in yet (the
+    // database busy, say): the reader then looks again, with an enumeration, every 250 ms
+    // and hands on what it finds, new records or none, until the handler has taken it all.
+    using EventHandler = std::function<bool(const Events &events)>;
 
     KernelLink();
     ~KernelLink();
@@ -65,8 +69,11 @@ public:
     bool connect(std::string *error);
     bool isConnected() const;
 
-    // The devices attached now, from the enumeration (as many calls as the answer needs).
-    // False when the kernel refused it.
+    // The devices attached now, from the enumeration. Each of its answers is taken from a
+    // snapshot of its own, so when it takes more than one answer it is taken again until two
+    // in a row agree: a device that left between two answers would otherwise move the later
+    // lines up, one of them missed. False when the kernel refused it, or when devices kept
+    // leaving through every attempt.
     bool enumerate(std::vector<DeviceEvent> *devices);
 
     // Sets "rights-list": the kernel's lines as a set of strings. kIOReturnBadArgument when
@@ -78,8 +85,9 @@ public:
     // Reads the queue on a thread of its own, until the stop record comes, and hands what
     // each look finds to the handler. It looks when records arrive, and every 250 ms while
     // the kernel holds devices (a medium left to the system goes without a detach record)
-    // or while the enumeration could not be taken in step with the records.
-    void startListening(EventHandler handler);
+    // or while the enumeration could not be taken in step with the records, or while the
+    // handler has not taken in all it was given (from the start with `lookAgain`).
+    void startListening(EventHandler handler, bool lookAgain = false);
     // Stops the reader by the stop record (and by a flag, should the record be lost in a
     // full queue); returns once the thread is gone.
     void stopListening();
@@ -103,12 +111,15 @@ private:
     void listen();
     // One look, under m_mutex: takes the queued records and, when asked to or when there is
     // reason to, the enumeration; hands on what it found. False once the stop record came.
-    bool look(bool enumerate);
+    bool look(bool enumerate, bool settling = false);
     // What one look finds, under m_mutex; true when the stop record came.
     bool gather(bool enumerate, Events *events);
     // Takes the queued records into `records`; true when the stop record came (records
     // behind it stay queued).
     bool takeRecords(std::vector<DeviceEvent> *records);
+    // One enumeration, answer after answer, as the kernel gives it: the joined text of its
+    // answers and how many it took. False when the kernel refused it.
+    bool enumerateOnce(std::string *text, int *answers);
 
     std::shared_ptr<iokitsim::UserTask> m_task;
     IOService *m_rights = nullptr;
@@ -125,4 +136,5 @@ private:
     bool m_listening = false;
     bool m_inStepPending = false;      // the last look found no enumeration in step
     bool m_kernelHoldsDevices = false; // as the last enumeration in step said
+    bool m_handlerPending = false;     // the handler has not taken in all it was given
 };

@@ -4,6 +4,7 @@
 
 #include <DeviceRightItem.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,15 @@ unsigned long long readHex(const char *text, const char **end)
     const unsigned long long value = std::strtoull(text, &stop, 16);
     *end = stop;
     return value;
+}
+
+// Nothing but the white space the kernel's number reader skips, the TAB included.
+bool isBlank(const std::string &field)
+{
+    for (const char c : field)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }
 
 char fold(char c)
@@ -103,8 +113,10 @@ bool RightsList::toKernelLines(const std::string &list, std::vector<std::string>
         for (size_t f = 1; f < fields.size(); ++f)
             line += '\t' + fields[f];
         // The kernel would keep the lines it reads and drop this one: a list in force for a
-        // moment that nobody asked for. Refused here, nothing reaches the kernel.
-        if (!kernelReads(line)) {
+        // moment that nobody asked for. Refused here, nothing reaches the kernel. An id of
+        // blanks or nothing at all it would read from the next field on, every field after
+        // it shifted: a rule for another device.
+        if (isBlank(fields[1]) || isBlank(fields[2]) || !kernelReads(line)) {
             *error = number + ": the kernel extension cannot read it as a rule (the vendor id \"" +
                      fields[1] + "\" and the product id \"" + fields[2] +
                      "\" must be hexadecimal numbers)";

@@ -17,9 +17,10 @@ public:
     // The kernel's lines for a list of the applications' lines, in list order; empty lines
     // are left out. False, with the reason, when a line has no class or right field, when
     // either is not a decimal number below 2^32, when it holds a NUL (the kernel reads C
-    // strings), or when the kernel extension's rights item does not take the converted line
-    // (the extension would keep the other lines in force): that line cannot be converted, and
-    // no line is given.
+    // strings), when the kernel extension's rights item does not take the converted line
+    // (the extension would keep the other lines in force), or when its vendor or product id
+    // is empty or blank (the extension would read the next field in its place): that line
+    // cannot be converted, and no line is given.
     static bool toKernelLines(const std::string &list, std::vector<std::string> *lines,
                               std::string *error);
 

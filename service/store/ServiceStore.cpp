@@ -583,7 +583,8 @@ bool ServiceStore::setUserDescription(int64_t id, const std::string &text)
 }
 
 DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEventType,
-                                      const std::string &userName)
+                                      const std::string &userName, int64_t logRight,
+                                      std::time_t logTime)
 {
     return change([&] {
         auto &find = m_db->statement(SelectSameDevice);
@@ -645,7 +646,10 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
             entry.deviceId = device.id;
             entry.eventType = logEventType;
             entry.userName = userName;
-            insertLogRecords({entry});
+            entry.deviceRight = logRight >= 0 ? logRight : device.right;
+            if (logTime != 0)
+                entry.eventTime = localTime(logTime);
+            insertLogRecords({entry}, true);
         }
         return device;
     });
@@ -701,7 +705,8 @@ std::vector<int64_t> ServiceStore::addLogRecords(const std::vector<LogRecord> &e
     return change([&] { return insertLogRecords(entries); });
 }
 
-std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord> &entries)
+std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord> &entries,
+                                                    bool ownRights)
 {
     const std::time_t now = m_clock();
     const std::string nowText = localTime(now);
@@ -724,7 +729,8 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
         if (record.eventTime.empty())
             record.eventTime = nowText;
         record.deviceType = device.type;
-        record.deviceRight = device.right;
+        if (!ownRights)
+            record.deviceRight = device.right;
         record.vendorId = device.vendorId;
         record.productId = device.productId;
         record.serialNumber = device.serialNumber;

@@ -94,9 +94,12 @@ public:
     // device without one gets 0), its capacity when seen's is not 0 and
     // its last connection when seen's is not empty; a new device, or one without a fallback
     // description, also takes seen's fallback description. With a log event type (not 0),
-    // an entry of that type by userName follows. Gives the device as stored now.
+    // an entry of that type by userName follows, telling logRight when that is not negative
+    // (the device's right otherwise) and stamped at logTime when that is not 0 (now
+    // otherwise). Gives the device as stored now.
     DeviceRecord noteDevice(const DeviceRecord &seen, int64_t logEventType,
-                            const std::string &userName);
+                            const std::string &userName, int64_t logRight = -1,
+                            std::time_t logTime = 0);
     // Gives every device the right that rightOf says; the number of devices that changed.
     int64_t setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf);
     // Marks every device connected or not as isConnected says.
@@ -150,8 +153,10 @@ private:
     void closeIdleLogExports();
     // After each commit: ends the exports whose snapshots hold back too much of the log.
     void noteWalFrames(int64_t frames);
-    // Inside a change: adds the entries and applies the prune settings.
-    std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries);
+    // Inside a change: adds the entries and applies the prune settings. Each entry tells its
+    // device's right, or with ownRights its own.
+    std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries,
+                                          bool ownRights = false);
 
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;

@@ -38,6 +38,7 @@ private slots:
     void cleanupTestCase();
     void theRoad();
     void aDeniedDiscIsWarnedOfAfterAnAllowedOne();
+    void aSerialCutInsideACharacterIsAllowedByItsRule();
 
 private:
     // orv-servicectl on the service's database; its standard output.
@@ -45,9 +46,11 @@ private:
     static QString ask(const QString &request);
     QTableWidget *devicesTable() const;
     QString statusOfOnlyDevice() const;
-    // Clicks the device's bubble and chooses a right in the wizard; returns once the
-    // deployment has ended.
-    void chooseRight(const char *radioButton);
+    // Clicks the bubble of the only device (or of the one whose serial number begins with
+    // `serial`) and chooses a right in the wizard; returns once the deployment has ended.
+    void chooseRight(const char *radioButton, const QString &serial = QString());
+    // The row of the device whose serial number begins with `serial`; -1 when none.
+    int rowOfSerial(const QString &serial) const;
     // The log's entries, newest first: event type and serial number.
     static QStringList logEntries();
 
@@ -140,15 +143,28 @@ QString TestRoad::statusOfOnlyDevice() const
     return table->rowCount() == 1 ? table->item(0, 0)->toolTip() : QString();
 }
 
-void TestRoad::chooseRight(const char *radioButton)
+int TestRoad::rowOfSerial(const QString &serial) const
 {
     QTableWidget *table = devicesTable();
-    QCOMPARE(table->rowCount(), 1);
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 7) && table->item(row, 7)->text().startsWith(serial))
+            return row;
+    return -1;
+}
+
+void TestRoad::chooseRight(const char *radioButton, const QString &serial)
+{
+    QTableWidget *table = devicesTable();
+    int row = 0;
+    if (serial.isEmpty())
+        QCOMPARE(table->rowCount(), 1);
+    else
+        QVERIFY((row = rowOfSerial(serial)) >= 0);
     auto answer = ModalAnswer::next<RightsWizardDialog>([radioButton](RightsWizardDialog *wizard) {
         wizard->findChild<QRadioButton *>(QLatin1String(radioButton))->click();
         wizard->findChild<QPushButton *>(QStringLiteral("okPushButton"))->click();
     });
-    const QPoint bubble = table->visualRect(table->model()->index(0, 0)).center();
+    const QPoint bubble = table->visualRect(table->model()->index(row, 0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bubble);
     QVERIFY(answer->ran());
     // The deployment runs on the pool behind a busy dialog, and reloads the pages at its end.
@@ -278,6 +294,29 @@ void TestRoad::aDeniedDiscIsWarnedOfAfterAnAllowedOne()
     QTRY_VERIFY2_WITH_TIMEOUT(m_notifier->output().count(warning) == warnings + 1,
                               qPrintable(m_notifier->output()), 30000);
     QVERIFY2(m_notifier->output().count(denied) == pushes + 1, qPrintable(m_notifier->output()));
+}
+
+void TestRoad::aSerialCutInsideACharacterIsAllowedByItsRule()
+{
+    // The kernel keeps 63 bytes of a serial number: it cuts before the "é" of this one,
+    // not through it, so the Devices page reads what the kernel holds.
+    const QString kept(62, QLatin1Char('Y'));
+    const QString tag = servicectl({QStringLiteral("plug"), QStringLiteral("usb-stick"),
+                                    QStringLiteral("serial=") + kept + QStringLiteral("éZ"),
+                                    QStringLiteral("size=8m")});
+    QVERIFY2(tag.startsWith(QLatin1String("usb-")), qPrintable(tag));
+    QCOMPARE(servicectl({QStringLiteral("volumes"), tag}),
+             QStringLiteral("(no volume is mounted)"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowOfSerial(kept) >= 0, 5000);
+    QCOMPARE(devicesTable()->item(rowOfSerial(kept), 7)->text(), kept);
+
+    // Allowed on its own in the Devices page: the rule the page writes for it matches it.
+    chooseRight("allowRadioButton", kept);
+    QVERIFY(
+        ask(QStringLiteral("GET:RIGHTS:"))
+            .contains(QStringLiteral("1\t1d50\t6a2b\t") + kept + QStringLiteral("\t1\t0\t\t1\n")));
+    const QString volumes = servicectl({QStringLiteral("volumes"), tag});
+    QVERIFY2(volumes.endsWith(QLatin1String("\twritable")), qPrintable(volumes));
 }
 
 ORV_SETTINGS_TEST_MAIN(TestRoad)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 class ORVStorageFilterTestAccess
@@ -110,6 +111,70 @@ TEST_F(UsbStickIdentification, cutsLongTextsAndKeepsSeparatorsOut)
     const std::string expected =
         "1\tabcd\t6a2b\tSER IAL  X\t" + std::string(63, 'V') + "\t" + std::string(63, 'P') + "\t0";
     EXPECT_EQ(id.dataString, expected) << "longer than 127 characters: built on the heap";
+}
+
+// A cut falls before a UTF-8 character that would not fit whole, so that what is kept reads
+// back as the device names itself (a rule written from it matches it).
+TEST_F(UsbStickIdentification, cutsBeforeACharacterThatDoesNotFit)
+{
+    const std::string e = "\xc3\xa9";            // two bytes
+    const std::string euro = "\xe2\x82\xac";     // three
+    const std::string face = "\xf0\x9f\x98\x80"; // four
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> serial, vendorName, productName;
+        std::string expected; // serial, vendor and product name as the data string has them
+    } cases[] = {
+        {"serialCutInsideATwoByteCharacter",
+         std::string(62, 'Y') + e + "Z",
+         {},
+         {},
+         std::string(62, 'Y') + "\tKorvane\tFlashKey 8"},
+        {"productNameCutInsideAThreeByteOne",
+         {},
+         {},
+         std::string(61, 'P') + euro,
+         "QX7700A1\tKorvane\t" + std::string(61, 'P')},
+        {"vendorNameCutInsideAFourByteOne",
+         {},
+         std::string(60, 'V') + face + "W",
+         {},
+         "QX7700A1\t" + std::string(60, 'V') + "\tFlashKey 8"},
+        {"aCharacterEndingAtTheCutStays",
+         std::string(61, 'S') + e + "Z",
+         {},
+         {},
+         std::string(61, 'S') + e + "\tKorvane\tFlashKey 8"},
+        // Not UTF-8 at all: kept byte for byte, as before.
+        {"otherBytesAreLeftAlone",
+         std::string(62, 'L') + "\xe9\xe9",
+         {},
+         {},
+         std::string(62, 'L') + "\xe9\tKorvane\tFlashKey 8"},
+    };
+    for (const Case &c : cases) {
+        UsbStickSpec spec;
+        if (c.serial)
+            spec.usb.serial = c.serial;
+        if (c.vendorName)
+            spec.usb.vendorName = c.vendorName;
+        if (c.productName)
+            spec.usb.productName = c.productName;
+        SimDevicePtr stick = plugUsbStick(spec);
+        settle();
+        EXPECT_EQ(identify(stick->wholeMedia()).dataString, "1\t1d50\t6a2b\t" + c.expected + "\t0")
+            << c.name;
+        stick->unplug();
+    }
+
+    // A disc's name is its serial number, and the part before its first space its vendor.
+    OpticalDriveSpec disc;
+    disc.mediaName = std::string(62, 'D') + e + " DVD";
+    SimDevicePtr drive = plugOpticalDrive(disc);
+    settle();
+    EXPECT_EQ(identify(drive->wholeMedia()).dataString,
+              "a\t0\t0\t" + std::string(62, 'D') + "\t" + std::string(62, 'D') + "\tDVD\t0");
 }
 
 TEST_F(UsbStickIdentification, dataStringIsBuiltOnceAndRetriedAfterAFailure)

@@ -635,6 +635,8 @@ protected:
 TEST_P(LateList, filterEndsOnTheListInForce)
 {
     const LateListCase &c = GetParam();
+    ServiceSide service;
+    ASSERT_EQ(service.connect(m_rights), kIOReturnSuccess);
     ASSERT_EQ(setRights(c.atStart), kIOReturnSuccess);
     IOReturn lateResult = kIOReturnError;
     LateListFilter::s_beforeRegistration = [&] { lateResult = setRights(c.late); };
@@ -643,6 +645,14 @@ TEST_P(LateList, filterEndsOnTheListInForce)
     SimDevicePtr stick = plugUsbStick(spec);
     settle();
     EXPECT_EQ(lateResult, kIOReturnSuccess) << "the list came while the filter started";
+
+    // The attach names the right the filter applied, not the one it asked for first; so does
+    // its child.
+    char right[16];
+    std::snprintf(right, sizeof right, "%x", static_cast<unsigned>(c.late));
+    EXPECT_EQ(service.records(),
+              std::vector<std::string>{eventRecord(DeviceAttached, kUsbPrefix + right)});
+    service.connection->close();
 
     const std::vector<IOMedia *> children = childrenOf(filterOn(stick->wholeMedia()));
     const std::vector<MountedVolume> volumes = SimVolume::mounted();
@@ -654,6 +664,7 @@ TEST_P(LateList, filterEndsOnTheListInForce)
     ASSERT_EQ(children.size(), 1u);
     EXPECT_STREQ(children[0]->getName(), c.child);
     EXPECT_EQ(children[0]->isWritable(), c.writable);
+    EXPECT_EQ(stringProperty(children[0], ORV_MATCH_KEY), kUsbPrefix + right);
     ASSERT_EQ(volumes.size(), 1u);
     EXPECT_EQ(volumes[0].writable, c.writable);
 }

@@ -13,7 +13,9 @@
 #include <SimHardware.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <regex>
@@ -51,6 +53,7 @@ protected:
         options.log = [this](const std::string &line) {
             std::lock_guard<std::mutex> lock(mutex);
             logLines.push_back(line);
+            logged.notify_all();
         };
         HostedKernelTest::startService(options, [&](DeviceControl &made) {
             if (mailServer) {
@@ -96,6 +99,17 @@ protected:
         for (const LogRecord &record : store.logWindow(oldestFirst, 0, 10000))
             events[record.serialNumber].push_back(record.eventType);
         return events;
+    }
+
+    // Waits until the service's output has said `part` `times` times.
+    bool waitForOutput(const std::string &part, long times = 1)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return logged.wait_for(lock, std::chrono::seconds(60), [&] {
+            return std::count_if(logLines.begin(), logLines.end(), [&](const std::string &line) {
+                       return contains(line, part);
+                   }) >= times;
+        });
     }
 
     bool toldInLine()
@@ -162,6 +176,7 @@ protected:
     TestPeer console{uniqueSocketPath("c")};
     TestPeer notifier{uniqueSocketPath("n")};
     std::mutex mutex;
+    std::condition_variable logged;
     std::vector<AlertMail> mails;
     std::vector<std::string> logLines;
 };
@@ -326,7 +341,170 @@ INSTANTIATE_TEST_SUITE_P(
                     "vendor id \"zz\" and the product id \"0\" must be hexadecimal numbers)"},
         RefusedCase{"noRight", "1\t0\t0\t\n", "ERROR rights line 2 has no right field"},
         RefusedCase{"decimalExpected", "1c\t0\t0\t\t1\t0\t\t1\n",
-                    "ERROR rights line 2: the device class \"1c\" is not a decimal number"}));
+                    "ERROR rights line 2: the device class \"1c\" is not a decimal number"},
+        // The kernel would read the next field as the id, every field after it shifted: a
+        // rule for another device.
+        RefusedCase{"emptyVendor", "1\t\t5\t123\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"\" and the product id \"5\" must be hexadecimal numbers)"},
+        RefusedCase{"blankProduct", "1\t1d50\t \t123\t1\t0\t\t1\n",
+                    "ERROR rights line 2: the kernel extension cannot read it as a rule (the "
+                    "vendor id \"1d50\" and the product id \" \" must be hexadecimal "
+                    "numbers)"}));
+
+// A stick that comes while a change of rights waits for the database (another writer holds
+// it, within SQLite's busy wait): its entry, push and mail tell the right the kernel gave it.
+struct ChangeCase
+{
+    const char *name;
+    std::string before;
+    std::string after;
+    std::string firstVolumes; // the first stick's volumes once the kernel has the new list
+    int64_t right;            // what the kernel gives the second stick
+    std::vector<std::string> pushes;
+    long mailsForSecond;
+};
+
+std::ostream &operator<<(std::ostream &out, const ChangeCase &c)
+{
+    return out << c.name;
+}
+
+class ChangeUnderWay : public DeviceControlTest, public testing::WithParamInterface<ChangeCase>
+{
+};
+
+TEST_P(ChangeUnderWay, EntryPushAndMailTellTheRightTheKernelApplied)
+{
+    const ChangeCase &c = GetParam();
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(c.before), "OK");
+    const std::string first = plugStick("FIRST");
+
+    SqliteDatabase other(dir.file("service.db"));
+    other.exec("BEGIN IMMEDIATE");
+    std::future<std::string> reply =
+        std::async(std::launch::async, [&] { return control->putRights(c.after); });
+    // The kernel has the new list once the first stick's volumes follow it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!contains(run({"volumes", first}), c.firstVolumes) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(contains(run({"volumes", first}), c.firstVolumes)) << run({"volumes", first});
+    iokitsim::UsbStickSpec spec;
+    spec.usb.serial = std::string("SECOND");
+    iokitsim::SimDevicePtr second = iokitsim::plugUsbStick(spec);
+    ASSERT_TRUE(iokitsim::waitIdle());
+    other.exec("COMMIT");
+    EXPECT_EQ(reply.get(), "OK");
+    ASSERT_TRUE(control->settle());
+
+    EXPECT_EQ(contains(run({"volumes"}), second->tag()), c.right == 1);
+    LogFilter oldestFirst;
+    oldestFirst.descending = false;
+    std::vector<std::pair<int64_t, int64_t>> entries;
+    for (const LogRecord &record : store.logWindow(oldestFirst, 0, 100))
+        if (record.serialNumber == "SECOND")
+            entries.emplace_back(record.eventType, record.deviceRight);
+    EXPECT_EQ(entries, (std::vector<std::pair<int64_t, int64_t>>{{1, c.right}}));
+    EXPECT_EQ(pushes(2), c.pushes);
+    for (const DeviceRecord &device : devices())
+        EXPECT_EQ(device.right, c.right) << device.serialNumber;
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                                [](const AlertMail &mail) {
+                                    return contains(mail.body, "Serial number: SECOND");
+                                }),
+                  c.mailsForSecond);
+    }
+    second->unplug();
+}
+
+const std::string ClassAllowed = "1\t0\t0\t\t1\t0\t\t1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, ChangeUnderWay,
+    testing::Values(ChangeCase{"allowToDeny",
+                               ClassAllowed,
+                               ClassDeny,
+                               "(no volume is mounted)",
+                               0,
+                               {"kvt_device_changed:1:1", "kvt_device_changed:1:0"},
+                               1},
+                    ChangeCase{"denyToAllow",
+                               ClassDeny,
+                               ClassAllowed,
+                               "\twritable",
+                               1,
+                               {"kvt_device_changed:1:0", "kvt_device_changed:1:1"},
+                               0}));
+
+// A list the database does not store (another writer holds it past SQLite's busy wait) is
+// not in force either: a restart would not set it.
+TEST_F(DeviceControlTest, AListTheDatabaseDoesNotStoreIsNotInForce)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassReadOnly), "OK");
+    const std::string first = plugStick();
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        const std::string reply =
+            control->putRights(ClassReadOnly + "1\t1d50\t6a2b\tSECOND\t1\t0\t\t1\n");
+        EXPECT_EQ(reply.rfind("ERROR the rights list was not stored (", 0), 0u) << reply;
+        EXPECT_TRUE(contains(reply, "the rights in force are unchanged")) << reply;
+        other.exec("COMMIT");
+    }
+    EXPECT_EQ(store.rights(), ClassReadOnly);
+    EXPECT_TRUE(contains(run({"media", first}), "ORV_Controlled_10\t8388608\tread-only"));
+    const std::string second = plugStick("SECOND");
+    EXPECT_TRUE(contains(run({"volumes", second}), "\tread-only")) << run({"volumes", second});
+    for (const DeviceRecord &device : devices())
+        EXPECT_EQ(device.right, 10) << device.serialNumber;
+}
+
+// The database held past its wait while a stick comes and while it goes: each change is
+// kept and recorded once the database takes it, at the moment it happened, and told once.
+TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
+{
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    const std::string notRecorded = "a device event was not recorded: ";
+    iokitsim::SimDevicePtr stick;
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        stick = iokitsim::plugUsbStick();
+        ASSERT_TRUE(waitForOutput(notRecorded));
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(control->settle());
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_TRUE(devices()[0].connected);
+    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
+    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+
+    {
+        SqliteDatabase other(dir.file("service.db"));
+        other.exec("BEGIN IMMEDIATE");
+        stick->unplug();
+        ASSERT_TRUE(waitForOutput(notRecorded, 2));
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(control->settle());
+    ASSERT_EQ(devices().size(), 1u);
+    EXPECT_FALSE(devices()[0].connected);
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(mails.size(), 1u);
+}
 
 TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
 {
@@ -351,7 +529,7 @@ TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
     EXPECT_TRUE(devices().at(0).connected);
 }
 
-TEST_F(DeviceControlTest, AFailingDatabaseLosesTheEventNotTheListener)
+TEST_F(DeviceControlTest, AFailingDatabaseHoldsTheEventBackNotTheListener)
 {
     startService();
     ASSERT_EQ(control->putRights(StickAllowed), "OK");
@@ -366,18 +544,25 @@ TEST_F(DeviceControlTest, AFailingDatabaseLosesTheEventNotTheListener)
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        bool told = false;
-        for (const std::string &line : logLines)
-            told = told || contains(line, "a device event was not recorded: step: disk is full");
-        EXPECT_TRUE(told) << testing::PrintToString(logLines);
+        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                [](const std::string &line) {
+                                    return contains(line, "a device event was not recorded: "
+                                                          "step: disk is full");
+                                }),
+                  1)
+            << testing::PrintToString(logLines);
     }
 
-    // The next device is listed, logged and pushed as usual.
+    // The kept event is recorded first, the next device as usual.
     plugStick();
-    ASSERT_EQ(devices().size(), 1u);
-    EXPECT_EQ(devices().at(0).serialNumber, "QX7700A1");
-    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
-    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:1"});
+    const std::vector<DeviceRecord> listed = devices();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.at(0).serialNumber, "FAILED01");
+    EXPECT_TRUE(listed.at(0).connected);
+    EXPECT_EQ(listed.at(1).serialNumber, "QX7700A1");
+    EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:1:1"}));
 }
 
 struct KindCase
@@ -623,6 +808,71 @@ TEST_F(DeviceControlTest, TwoHundredSticksAtOnceAreEachLoggedInAndOut)
     for (const auto &[serial, types] : events)
         EXPECT_EQ(types, (std::vector<int64_t>{1, 2})) << serial;
     EXPECT_TRUE(toldInLine());
+}
+
+// Pressed discs that may be read leave the kernel's list of attached devices without a
+// record when they are taken out, moving every line after theirs up. Twelve sticks whose
+// lines take more than one answer of the enumeration stay put meanwhile (after the discs,
+// each answer but the last ends with a stick): each enumeration holds every one of them, and
+// none gets an entry beyond its "Connected".
+TEST_F(DeviceControlTest, SticksThatStayPutGetNoEntryWhileDiscsLeave)
+{
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny + "10\t0\t0\t\t1\t0\t\t1\n"), "OK");
+    const int discCount = 90; // short lines: all of them fit in one answer
+    std::vector<iokitsim::SimDevicePtr> discs;
+    for (int i = 0; i < discCount; ++i) {
+        iokitsim::OpticalDriveSpec spec;
+        spec.mediaName = "D" + std::to_string(i);
+        discs.push_back(iokitsim::plugOpticalDrive(spec));
+    }
+    ASSERT_TRUE(iokitsim::waitIdle());
+    const int count = 12;
+    std::vector<iokitsim::SimDevicePtr> sticks;
+    for (int i = 0; i < count; ++i)
+        sticks.push_back(plugNamedStick(numbered("STAY", i) + std::string(55, 'S')));
+    ASSERT_TRUE(control->settle());
+
+    // One disc leaves at a time, each while enumerations go on: the next once two more have
+    // begun.
+    std::atomic<bool> done{false};
+    std::atomic<int> begun{0};
+    std::thread leaving([&] {
+        for (const iokitsim::SimDevicePtr &disc : discs) {
+            const int before = begun;
+            disc->unplug();
+            while (begun < before + 2)
+                std::this_thread::yield();
+        }
+        done = true;
+    });
+    int enumerations = 0;
+    int missed = 0; // enumerations without every stick
+    while (!done) {
+        ++begun;
+        std::vector<DeviceEvent> attached;
+        if (!control->kernel().enumerate(&attached))
+            continue; // discs kept leaving through every attempt
+        ++enumerations;
+        missed += std::count_if(attached.begin(), attached.end(), [](const DeviceEvent &device) {
+                      return device.serialNumber.rfind("STAY", 0) == 0;
+                  }) != count;
+    }
+    leaving.join();
+    ASSERT_TRUE(control->settle());
+    EXPECT_GT(enumerations, 0);
+    EXPECT_EQ(missed, 0) << "enumerations that missed a stick, of " << enumerations;
+
+    const std::map<std::string, std::vector<int64_t>> events = logBySerial();
+    for (int i = 0; i < count; ++i) {
+        const auto found = events.find(numbered("STAY", i) + std::string(55, 'S'));
+        ASSERT_NE(found, events.end());
+        EXPECT_EQ(found->second, std::vector<int64_t>{1}) << found->first;
+    }
+    for (int i = 0; i < discCount; ++i)
+        EXPECT_EQ(events.at("D" + std::to_string(i)), (std::vector<int64_t>{1, 2}));
+    for (const iokitsim::SimDevicePtr &stick : sticks)
+        stick->unplug();
 }
 
 TEST_F(DeviceControlTest, EveryPlugIsLoggedAndMailedOnceWhenTheQueueOverflowsWhileBusy)
