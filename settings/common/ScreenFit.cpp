@@ -2,7 +2,10 @@
 
 #include "TextFit.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -131,6 +134,49 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
         } else {
             keepOnScreen(window);
         }
+    }
+    return false;
+}
+
+namespace {
+
+bool holdsAChoice(const QObject *object)
+{
+    if (qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object))
+        return true;
+    // A scroll bar is the page's own way of scrolling.
+    return qobject_cast<const QAbstractSlider *>(object) && !qobject_cast<const QScrollBar *>(object);
+}
+
+// Whether the widget lies on the content of a scroll area, as the pages do.
+bool onScrollingContent(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+            area && area->viewport() == w)
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WheelScrollsPages::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!holdsAChoice(watched))
+        return false;
+    auto *control = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Polish) {
+        // The wheel would give it the focus first, and then the choice.
+        if (control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+    } else if (event->type() == QEvent::Wheel && !control->hasFocus() &&
+               onScrollingContent(control)) {
+        // Ignored, the wheel goes on to the parents, up to the scroll area that holds them.
+        event->ignore();
+        return true;
     }
     return false;
 }

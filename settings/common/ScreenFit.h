@@ -35,6 +35,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// Installed on the application: a control that holds a choice (a combo box, a spin box, a
+// slider) inside a scrolling page takes the mouse wheel only when it has the focus. Else the
+// wheel scrolls the page, and a pointer passing over a right on its way down changes nothing.
+class WheelScrollsPages : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 // Puts the stack's pages into a scroll area that takes the stack's place in its layout. The
 // pages scroll up and down, never sideways: the area is as wide as the widest page needs, and
 // as tall as the page shown needs, as far as the window can grow on its screen; beyond that
