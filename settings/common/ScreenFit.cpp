@@ -145,7 +145,8 @@ bool holdsAChoice(const QObject *object)
     if (qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object))
         return true;
     // A scroll bar is the page's own way of scrolling.
-    return qobject_cast<const QAbstractSlider *>(object) && !qobject_cast<const QScrollBar *>(object);
+    return qobject_cast<const QAbstractSlider *>(object) &&
+           !qobject_cast<const QScrollBar *>(object);
 }
 
 // Whether the widget lies on the content of a scroll area, as the pages do.

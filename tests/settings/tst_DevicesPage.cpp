@@ -19,8 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -179,10 +179,11 @@ QPoint cellCenter(QTableWidget *table, int row, int column)
 
 bool sameIcon(const QIcon &icon, const QString &path)
 {
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    return !icon.isNull() &&
-           icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32) ==
-               expected;
+    // Both by the road of an icon: its pixmap passes through premultiplied pixels, which may
+    // round the faint edge of a picture by one.
+    const QSize size = QImage(path).size();
+    return !icon.isNull() && !size.isEmpty() &&
+           icon.pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
 }
 
 void clickRadio(RightsWizardDialog *wizard, const char *name)
@@ -292,6 +293,7 @@ private slots:
     void reloadInsideTheWizard();
     void reloadInsideTheContextMenu();
     void headerStateKept();
+    void columnsFitWhatTheyHold();
     void againstTheService();
 
 private:
@@ -939,8 +941,8 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
 
-    auto hook = ModalAnswer::menu(
-        [](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
+    auto hook =
+        ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
@@ -1110,6 +1112,43 @@ void TestDevicesPage::headerStateKept()
     third.show();
     header = tableOf(&third)->horizontalHeader();
     QCOMPARE(header->sectionSize(2), qMax(100, header->sectionSizeHint(2)));
+}
+
+void TestDevicesPage::columnsFitWhatTheyHold()
+{
+    const QString description = QStringLiteral("SanDisk Cruzer Blade with a long description");
+    m_service->setList({Dev(1).description(description)});
+    const auto needed = [](QTableWidget *table) {
+        return table->fontMetrics().horizontalAdvance(table->item(0, 2)->text());
+    };
+    {
+        // A width kept from an earlier run that sized its columns by their titles.
+        DevicesPage page;
+        page.show();
+        tableOf(&page)->horizontalHeader()->resizeSection(2, 100);
+        page.hide();
+    }
+    DevicesPage page;
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTableWidget *table = tableOf(&page);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->sectionSize(2) > needed(table));
+
+    // The user drags the column's right edge to the left: that width is theirs, and stays.
+    const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 60, y));
+    const int narrowed = header->sectionSize(2);
+    QVERIFY(narrowed < needed(table));
+    page.hide();
+    page.show();
+    QCOMPARE(header->sectionSize(2), narrowed);
+    page.refreshDevicesList();
+    QCOMPARE(header->sectionSize(2), narrowed);
 }
 
 void TestDevicesPage::againstTheService()
