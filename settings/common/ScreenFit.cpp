@@ -184,6 +184,10 @@ bool WheelScrollsPages::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
+// How narrow a window may get on a narrow screen, its pages scrolling sideways too; below
+// that, the window stays this wide and its title bar on the screen.
+const int LeastWindowWidth = 800;
+
 class PageScroller : public QObject
 {
 public:
@@ -285,14 +289,29 @@ void PageScroller::fitOnce(bool thorough)
                 TextFit::measureHidden(page);
 
     // As wide as the widest page needs beside the scroll bar, whichever page is shown: the
-    // window keeps its width from page to page.
+    // window keeps its width from page to page. Only a screen too narrow for that makes the
+    // pages scroll sideways too, in a window as wide as the screen lets it be, though never
+    // narrower than LeastWindowWidth.
     int width = 0;
     for (int index = 0; index < m_stack->count(); ++index)
         width = qMax(width, leastWidth(m_stack->widget(index)));
     const int frame = 2 * m_area->frameWidth();
     const int bar = m_area->verticalScrollBar()->sizeHint().width();
-    if (m_area->minimumWidth() != width + bar + frame)
-        m_area->setMinimumWidth(width + bar + frame);
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const QRect screen = availableArea(window);
+    const QMargins margins = frameMargins(window);
+    int areaWidth = width + bar + frame;
+    if (!screen.isEmpty()) {
+        const int others = window->width() - m_area->width();
+        const int room = screen.width() - margins.left() - margins.right() - others;
+        areaWidth = qMin(areaWidth, qMax(room, LeastWindowWidth - others));
+    }
+    if (m_area->minimumWidth() != areaWidth)
+        m_area->setMinimumWidth(areaWidth);
+    // What scrolls sideways has its scroll bar below it.
+    const int sideways =
+        areaWidth < width + bar + frame ? m_area->horizontalScrollBar()->sizeHint().height() : 0;
 
     // As tall as the page shown needs at the width it gets, as far as the window can grow on
     // its screen.
@@ -304,13 +323,12 @@ void PageScroller::fitOnce(bool thorough)
     const int pageWidth = qMax(m_area->viewport()->width(), width);
     const int needed = leastHeight(page, pageWidth);
     const int others = window->height() - m_area->height();
-    const QRect screen = availableArea(window);
-    const QMargins margins = frameMargins(window);
     const int room = screen.height() - margins.top() - margins.bottom() - others - frame;
-    const int least = qMax(0, screen.isEmpty() ? needed : qMin(needed, room)) + frame;
+    const int least =
+        qMax(0, screen.isEmpty() ? needed + sideways : qMin(needed + sideways, room)) + frame;
     if (m_area->minimumHeight() != least)
         m_area->setMinimumHeight(least);
-    m_stack->resize(m_area->viewport()->width(), qMax(m_area->viewport()->height(), needed));
+    m_stack->resize(pageWidth, qMax(m_area->viewport()->height(), needed));
 }
 
 } // namespace
@@ -321,7 +339,7 @@ QScrollArea *scrollPages(QStackedWidget *stack)
     auto *area = new QScrollArea(parent);
     area->setObjectName(stack->objectName() + QLatin1String("ScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setSizePolicy(stack->sizePolicy());
     area->setWidgetResizable(false); // the scroller gives the pages their size

@@ -48,9 +48,10 @@ protected:
 };
 
 // Puts the stack's pages into a scroll area that takes the stack's place in its layout. The
-// pages scroll up and down, never sideways: the area is as wide as the widest page needs, and
-// as tall as the page shown needs, as far as the window can grow on its screen; beyond that
-// the page scrolls. A page that needs less leaves the window as it is.
+// area is as wide as the widest page needs and as tall as the page shown needs, each as far
+// as the window can grow on its screen; beyond that the page scrolls, up and down, and
+// sideways only on a screen too narrow for the widest page (the window then no narrower than
+// 800 pixels). A page that needs less leaves the window as it is.
 QScrollArea *scrollPages(QStackedWidget *stack);
 
 } // namespace ScreenFit

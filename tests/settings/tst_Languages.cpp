@@ -2,9 +2,10 @@
 // language's texts are there, and every text shows whole, in a window built in the language
 // and in one switched to it from English while open. Measured with the application's style
 // sheet and the fonts fontconfig gives, the fonts the product shows on the desktop, on the
-// screen TestScreen gives (CTest runs it on 1280 x 800, 1366 x 768 and 1024 x 600): every
-// window lies on the screen's available area, every control can be reached, and in English
-// the windows open at the sizes of their forms where the screen has room for them.
+// screen TestScreen gives (CTest runs it on 1280 x 800, 1366 x 768, 1024 x 600 and 911 x 512,
+// a 1366 x 768 screen at a scale of 1.5): every window lies on the screen's available area,
+// every control can be reached, and in English the windows open at the sizes of their forms
+// where the screen has room for them.
 #include "ActionLabel.h"
 #include "CustomToolBox.h"
 #include "CustomToolBoxItem.h"
@@ -304,9 +305,12 @@ QStringList cutTexts(const QWidget *window)
                 needed = QSize(metrics.horizontalAdvance(text) + widget->width() - room,
                                widget->height());
         } else if (const auto *area = qobject_cast<const QScrollArea *>(widget)) {
-            // Its content may scroll up and down, never sideways, where texts would run off.
+            // Its content may scroll up and down, and sideways, where texts run off, only in
+            // a window as wide as its screen lets it be.
             const QScrollBar *sideways = area->horizontalScrollBar();
-            if (sideways->maximum() > 0)
+            const int room = window->screen()->availableGeometry().width() -
+                             (window->frameGeometry().width() - window->width());
+            if (sideways->maximum() > 0 && window->width() < room)
                 cuts << line(widget, QStringLiteral("(scrolls sideways)"), area->size(),
                              area->size() + QSize(sideways->maximum(), 0));
             continue;
