@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -27,6 +28,14 @@ QMargins marginsOf(const QWidget *window)
     const QRect inner = window->geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
                     frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+// The frame a window and what it holds were last fitted with: its own, or a guess.
+const char *const FittedFrame = "orvFittedFrame";
+
+void noteFitted(QWidget *window, const QMargins &frame)
+{
+    window->setProperty(FittedFrame, QVariant::fromValue(frame));
 }
 
 // The windows the desktop frames and the user moves; not menus, tool tips and the like.
@@ -78,6 +87,7 @@ QSize roomFor(const QWidget *window, const QRect &area)
 
 void shrinkToScreen(QWidget *window, const QRect &area)
 {
+    noteFitted(window, frameMargins(window));
     const QSize size =
         window->size().boundedTo(roomFor(window, area)).expandedTo(window->minimumSize());
     if (size != window->size())
@@ -97,6 +107,7 @@ void keepOnScreen(QWidget *window)
     // The frame onto the area; where it cannot lie within, its top left corner (the title bar
     // and its buttons) is on the area.
     const QMargins frame = frameMargins(window);
+    noteFitted(window, frame);
     const QRect inner = window->geometry();
     const QRect outer = inner.marginsAdded(frame);
     QPoint corner = outer.topLeft();
@@ -106,9 +117,49 @@ void keepOnScreen(QWidget *window)
         window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), inner.size()));
 }
 
+namespace {
+
+// Whether the desktop has framed the window since it was fitted, with a frame of its own.
+bool framedAnew(const QWidget *window, QMargins *own)
+{
+    *own = marginsOf(window);
+    return !own->isNull() && window->property(FittedFrame).value<QMargins>() != *own;
+}
+
+// Fits the window and what it holds again, with its own frame: what it holds takes the room
+// the frame leaves it first, and its layout gives the window its least size.
+void fitToOwnFrame(QWidget *window, const QMargins &own, bool sizeOnly)
+{
+    noteFitted(window, own);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(window, &request);
+    if (!sizeOnly) {
+        keepOnScreen(window);
+    } else if (const QRect area = availableArea(window); !area.isEmpty()) {
+        shrinkToScreen(window, area);
+    }
+}
+
+} // namespace
+
 bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Expose && watched->isWindowType()) {
+        // A desktop frames a window as it maps it, without moving or resizing it: the first
+        // exposure is the first moment its own frame is known.
+        const auto *exposed = static_cast<QWindow *>(watched);
+        if (!exposed->isExposed())
+            return false;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            QMargins own;
+            if (window->windowHandle() == exposed && isFramedWindow(window) &&
+                window->isVisible() && window->windowState() == Qt::WindowNoState &&
+                framedAnew(window, &own))
+                fitToOwnFrame(window, own, false);
+        }
+        return false;
+    }
     if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Resize ||
          type == QEvent::Move) &&
         watched->isWidgetType()) {
@@ -117,7 +168,12 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             window->windowState() != Qt::WindowNoState)
             return false;
         auto *dialog = qobject_cast<QDialog *>(window);
-        if (type == QEvent::Show && dialog && !window->testAttribute(Qt::WA_Moved)) {
+        const bool placedByDialog =
+            type == QEvent::Show && dialog && !window->testAttribute(Qt::WA_Moved);
+        QMargins own;
+        if (framedAnew(window, &own)) {
+            fitToOwnFrame(window, own, placedByDialog);
+        } else if (placedByDialog) {
             // The dialog centres itself next, on what it is given; only its size is ours.
             const QRect area = availableArea(window);
             if (!area.isEmpty())
@@ -301,6 +357,7 @@ void PageScroller::fitOnce(bool thorough)
         layout->activate();
     const QRect screen = availableArea(window);
     const QMargins margins = frameMargins(window);
+    noteFitted(window, margins);
     int areaWidth = width + bar + frame;
     if (!screen.isEmpty()) {
         const int others = window->width() - m_area->width();

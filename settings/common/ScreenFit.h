@@ -17,7 +17,9 @@ namespace ScreenFit {
 QRect availableArea(const QWidget *window);
 
 // The frame that the desktop draws around the window, title bar included: its own once the
-// window is on the screen, else that of another window that is, else a usual one.
+// window is on the screen, else that of another window that is, else a usual one. The desktop
+// tells a window's own frame only once it has framed it, after it was shown: a window fitted
+// with a guess until then is fitted again with its own (WindowsOnScreen).
 QMargins frameMargins(const QWidget *window);
 
 // Makes the window, its frame included, no larger than its screen's available area, as far as
