@@ -222,7 +222,8 @@ bool onScrollingContent(const QWidget *widget)
 
 bool WheelScrollsPages::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!holdsAChoice(watched))
+    if ((event->type() != QEvent::Polish && event->type() != QEvent::Wheel) ||
+        !holdsAChoice(watched))
         return false;
     auto *control = static_cast<QWidget *>(watched);
     if (event->type() == QEvent::Polish) {
