@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMenu>
 #include <QProcess>
@@ -61,6 +62,17 @@ void OrvVelmoNotifier::initNotifier(const TrayIconFactory &trayIconFactory)
 
     retranslateNotifier();
     startPipesServer();
+}
+
+int OrvVelmoNotifier::exec()
+{
+    // A dialog's own exec() makes it application modal, and a modal window takes the mouse
+    // and the keys from every other window of the program, shown on the screen or not: the
+    // icon that an XEmbed panel embeds would open no menu and take no double click.
+    setResult(0);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::exit);
+    return loop.exec(QEventLoop::DialogExec);
 }
 
 void OrvVelmoNotifier::createTrayMenu()

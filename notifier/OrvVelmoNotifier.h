@@ -27,6 +27,11 @@ public:
 
     void processMessage(const QString &message);
 
+    // Runs the window's own event loop until the program ends, as a modal run would, but
+    // modal to nothing: the window is never shown, and no other window of the program, the
+    // icon's own where the panel embeds it, loses its input to it.
+    int exec() override;
+
     TrayIcon *trayIcon() const { return m_trayIcon; }
     QAction *openAction() const { return m_openAction; }
     QAction *quitAction() const { return m_quitAction; }

@@ -8,6 +8,7 @@ ORV_PACKAGES=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth
+    openbox
 )
 
 orv_install_packages() {

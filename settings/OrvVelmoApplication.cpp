@@ -30,6 +30,8 @@ OrvVelmoApplication::OrvVelmoApplication(const QString &id, int &argc, char **ar
     installEventFilter(new FormFonts::PointsAsPixels(this));
     // No window larger than its screen or off it.
     installEventFilter(new ScreenFit::WindowsOnScreen(this));
+    // A wheel over a right scrolls its page; it never changes the right.
+    installEventFilter(new ScreenFit::WheelScrollsPages(this));
     // The style sheets' button widths must never cut a button's text, nor a combo box its
     // items'.
     installEventFilter(new TextFit::ControlWidths(this));

@@ -2,7 +2,10 @@
 
 #include "TextFit.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -11,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -24,6 +28,14 @@ QMargins marginsOf(const QWidget *window)
     const QRect inner = window->geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
                     frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+// The frame a window and what it holds were last fitted with: its own, or a guess.
+const char *const FittedFrame = "orvFittedFrame";
+
+void noteFitted(QWidget *window, const QMargins &frame)
+{
+    window->setProperty(FittedFrame, QVariant::fromValue(frame));
 }
 
 // The windows the desktop frames and the user moves; not menus, tool tips and the like.
@@ -75,6 +87,7 @@ QSize roomFor(const QWidget *window, const QRect &area)
 
 void shrinkToScreen(QWidget *window, const QRect &area)
 {
+    noteFitted(window, frameMargins(window));
     const QSize size =
         window->size().boundedTo(roomFor(window, area)).expandedTo(window->minimumSize());
     if (size != window->size())
@@ -94,6 +107,7 @@ void keepOnScreen(QWidget *window)
     // The frame onto the area; where it cannot lie within, its top left corner (the title bar
     // and its buttons) is on the area.
     const QMargins frame = frameMargins(window);
+    noteFitted(window, frame);
     const QRect inner = window->geometry();
     const QRect outer = inner.marginsAdded(frame);
     QPoint corner = outer.topLeft();
@@ -103,9 +117,49 @@ void keepOnScreen(QWidget *window)
         window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), inner.size()));
 }
 
+namespace {
+
+// Whether the desktop has framed the window since it was fitted, with a frame of its own.
+bool framedAnew(const QWidget *window, QMargins *own)
+{
+    *own = marginsOf(window);
+    return !own->isNull() && window->property(FittedFrame).value<QMargins>() != *own;
+}
+
+// Fits the window and what it holds again, with its own frame: what it holds takes the room
+// the frame leaves it first, and its layout gives the window its least size.
+void fitToOwnFrame(QWidget *window, const QMargins &own, bool sizeOnly)
+{
+    noteFitted(window, own);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(window, &request);
+    if (!sizeOnly) {
+        keepOnScreen(window);
+    } else if (const QRect area = availableArea(window); !area.isEmpty()) {
+        shrinkToScreen(window, area);
+    }
+}
+
+} // namespace
+
 bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Expose && watched->isWindowType()) {
+        // A desktop frames a window as it maps it, without moving or resizing it: the first
+        // exposure is the first moment its own frame is known.
+        const auto *exposed = static_cast<QWindow *>(watched);
+        if (!exposed->isExposed())
+            return false;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            QMargins own;
+            if (window->windowHandle() == exposed && isFramedWindow(window) &&
+                window->isVisible() && window->windowState() == Qt::WindowNoState &&
+                framedAnew(window, &own))
+                fitToOwnFrame(window, own, false);
+        }
+        return false;
+    }
     if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Resize ||
          type == QEvent::Move) &&
         watched->isWidgetType()) {
@@ -114,7 +168,12 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             window->windowState() != Qt::WindowNoState)
             return false;
         auto *dialog = qobject_cast<QDialog *>(window);
-        if (type == QEvent::Show && dialog && !window->testAttribute(Qt::WA_Moved)) {
+        const bool placedByDialog =
+            type == QEvent::Show && dialog && !window->testAttribute(Qt::WA_Moved);
+        QMargins own;
+        if (framedAnew(window, &own)) {
+            fitToOwnFrame(window, own, placedByDialog);
+        } else if (placedByDialog) {
             // The dialog centres itself next, on what it is given; only its size is ours.
             const QRect area = availableArea(window);
             if (!area.isEmpty())
@@ -136,6 +195,55 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
 }
 
 namespace {
+
+bool holdsAChoice(const QObject *object)
+{
+    if (qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object))
+        return true;
+    // A scroll bar is the page's own way of scrolling.
+    return qobject_cast<const QAbstractSlider *>(object) &&
+           !qobject_cast<const QScrollBar *>(object);
+}
+
+// Whether the widget lies on the content of a scroll area, as the pages do.
+bool onScrollingContent(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+            area && area->viewport() == w)
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WheelScrollsPages::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() != QEvent::Polish && event->type() != QEvent::Wheel) ||
+        !holdsAChoice(watched))
+        return false;
+    auto *control = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Polish) {
+        // The wheel would give it the focus first, and then the choice.
+        if (control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+    } else if (event->type() == QEvent::Wheel && !control->hasFocus() &&
+               onScrollingContent(control)) {
+        // Ignored, the wheel goes on to the parents, up to the scroll area that holds them.
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// How narrow a window may get on a narrow screen, its pages scrolling sideways too; below
+// that, the window stays this wide and its title bar on the screen.
+const int LeastWindowWidth = 800;
 
 class PageScroller : public QObject
 {
@@ -238,14 +346,30 @@ void PageScroller::fitOnce(bool thorough)
                 TextFit::measureHidden(page);
 
     // As wide as the widest page needs beside the scroll bar, whichever page is shown: the
-    // window keeps its width from page to page.
+    // window keeps its width from page to page. Only a screen too narrow for that makes the
+    // pages scroll sideways too, in a window as wide as the screen lets it be, though never
+    // narrower than LeastWindowWidth.
     int width = 0;
     for (int index = 0; index < m_stack->count(); ++index)
         width = qMax(width, leastWidth(m_stack->widget(index)));
     const int frame = 2 * m_area->frameWidth();
     const int bar = m_area->verticalScrollBar()->sizeHint().width();
-    if (m_area->minimumWidth() != width + bar + frame)
-        m_area->setMinimumWidth(width + bar + frame);
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const QRect screen = availableArea(window);
+    const QMargins margins = frameMargins(window);
+    noteFitted(window, margins);
+    int areaWidth = width + bar + frame;
+    if (!screen.isEmpty()) {
+        const int others = window->width() - m_area->width();
+        const int room = screen.width() - margins.left() - margins.right() - others;
+        areaWidth = qMin(areaWidth, qMax(room, LeastWindowWidth - others));
+    }
+    if (m_area->minimumWidth() != areaWidth)
+        m_area->setMinimumWidth(areaWidth);
+    // What scrolls sideways has its scroll bar below it.
+    const int sideways =
+        areaWidth < width + bar + frame ? m_area->horizontalScrollBar()->sizeHint().height() : 0;
 
     // As tall as the page shown needs at the width it gets, as far as the window can grow on
     // its screen.
@@ -257,13 +381,12 @@ void PageScroller::fitOnce(bool thorough)
     const int pageWidth = qMax(m_area->viewport()->width(), width);
     const int needed = leastHeight(page, pageWidth);
     const int others = window->height() - m_area->height();
-    const QRect screen = availableArea(window);
-    const QMargins margins = frameMargins(window);
     const int room = screen.height() - margins.top() - margins.bottom() - others - frame;
-    const int least = qMax(0, screen.isEmpty() ? needed : qMin(needed, room)) + frame;
+    const int least =
+        qMax(0, screen.isEmpty() ? needed + sideways : qMin(needed + sideways, room)) + frame;
     if (m_area->minimumHeight() != least)
         m_area->setMinimumHeight(least);
-    m_stack->resize(m_area->viewport()->width(), qMax(m_area->viewport()->height(), needed));
+    m_stack->resize(pageWidth, qMax(m_area->viewport()->height(), needed));
 }
 
 } // namespace
@@ -274,7 +397,7 @@ QScrollArea *scrollPages(QStackedWidget *stack)
     auto *area = new QScrollArea(parent);
     area->setObjectName(stack->objectName() + QLatin1String("ScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setSizePolicy(stack->sizePolicy());
     area->setWidgetResizable(false); // the scroller gives the pages their size

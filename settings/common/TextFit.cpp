@@ -8,21 +8,98 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 
 namespace TextFit {
 
-void fitSectionsToTitles(QHeaderView *header)
+namespace {
+
+// About a screenful of rows: the first window of a long log, the whole of a device list.
+const int FirstRows = 30;
+
+// The widths the user gave the header's sections by dragging their edges, this run.
+class UserSectionWidths : public QObject
 {
+public:
+    static constexpr const char *Name = "orvUserSectionWidths";
+
+    explicit UserSectionWidths(QHeaderView *header) : QObject(header), m_header(header)
+    {
+        setObjectName(QLatin1String(Name));
+        header->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (m_dragging)
+                m_widths.insert(section, size);
+        });
+    }
+
+    static UserSectionWidths *of(QHeaderView *header)
+    {
+        auto *widths =
+            header->findChild<UserSectionWidths *>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+        return widths ? widths : new UserSectionWidths(header);
+    }
+
+    // Whether the section has the width the user left it at.
+    bool isUsers(int section) const
+    {
+        const auto found = m_widths.constFind(section);
+        return found != m_widths.constEnd() && m_header->sectionSize(section) == *found;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            m_dragging = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_dragging = false;
+        return false;
+    }
+
+private:
+    QHeaderView *m_header;
+    QHash<int, int> m_widths;
+    bool m_dragging = false;
+};
+
+} // namespace
+
+void fitSectionsToContents(QTableView *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const UserSectionWidths *users = UserSectionWidths::of(header);
+    QAbstractItemModel *model = table->model();
+    const bool cells = model && table->isVisible();
+    if (cells)
+        table->ensurePolished(); // the font the cells are drawn in
+    const int rows = cells ? qMin(model->rowCount(table->rootIndex()), FirstRows) : 0;
+    const QHeaderView *rowHeader = table->verticalHeader();
+    const int grid = table->showGrid() ? 1 : 0;
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section) ||
-            header->sectionResizeMode(section) != QHeaderView::Interactive)
+            header->sectionResizeMode(section) != QHeaderView::Interactive ||
+            users->isUsers(section))
             continue;
-        const int needed = header->sectionSizeHint(section);
+        int needed = header->sectionSizeHint(section);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index =
+                model->index(rowHeader->logicalIndex(row), section, table->rootIndex());
+            needed = qMax(needed, table->sizeHintForIndex(index).width() + grid);
+        }
         if (header->sectionSize(section) < needed)
             header->resizeSection(section, needed);
     }
+}
+
+void fitSectionsToContentsSoon(QTableView *table)
+{
+    // Dropped with the table.
+    QMetaObject::invokeMethod(
+        table, [table] { fitSectionsToContents(table); }, Qt::QueuedConnection);
 }
 
 void fitLineEditTo(QLineEdit *edit, const QString &sample)

@@ -5,6 +5,7 @@
 class QHeaderView;
 class QLineEdit;
 class QScrollArea;
+class QTableView;
 class QWidget;
 
 // Our forms were drawn for a desktop with smaller fonts than the ones they meet, and our
@@ -12,9 +13,17 @@ class QWidget;
 // would cut them, without changing the forms' layouts.
 namespace TextFit {
 
-// Widens every section that is narrower than its title needs; fixed and hidden sections
-// stay as they are. Sections are never narrowed.
-void fitSectionsToTitles(QHeaderView *header);
+// Widens every section that is narrower than its title or one of the cells of the first rows
+// needs, so that none of them shows "...". The cells count only while the table is shown: a
+// hidden one would fetch rows nobody sees. A section the user made narrower by hand keeps its
+// width for as long as it has it; fixed and hidden sections stay as they are. A stretched last
+// section keeps this width where the others leave it no room to stretch. Sections are never
+// narrowed.
+void fitSectionsToContents(QTableView *table);
+// The same once the event loop takes its next turn, when the table is about to paint: a model
+// that fetches its rows as they are asked for fetches the first ones then, as it would for
+// the paint, and no sooner.
+void fitSectionsToContentsSoon(QTableView *table);
 
 // Widens a line edit, when needed, so that a text like the sample shows whole in it.
 void fitLineEditTo(QLineEdit *edit, const QString &sample);

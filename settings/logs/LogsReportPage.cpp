@@ -112,8 +112,8 @@ void LogsReportPage::createModel(const QString &where)
     QAbstractItemModel *oldModel = table->model();
     // The new model keeps the order the header shows.
     table->setModel(new LogsReportTableModel(titles, where, m_sortOrder));
-    // A new model starts every section at the default width; each title shows whole.
-    TextFit::fitSectionsToTitles(table->horizontalHeader());
+    // A new model starts every section at the default width; each title and cell shows whole.
+    TextFit::fitSectionsToContentsSoon(table);
     // The view makes a selection model for each model and leaves the old one to us.
     delete oldSelection;
     delete oldModel;
@@ -182,8 +182,9 @@ void LogsReportPage::showEvent(QShowEvent *event)
     QHeaderView *header = ui->logsTableView->horizontalHeader();
     if (ServiceSettings().binaryValue(SETTING_LOGS_HEADER, state) && !state.isEmpty())
         header->restoreState(state);
-    // Widths kept from another language, or from before the titles fitted, may cut them.
-    TextFit::fitSectionsToTitles(header);
+    // Widths kept from another language, or from before the columns fitted what they hold,
+    // may cut their texts; a width the user chose stays.
+    TextFit::fitSectionsToContents(ui->logsTableView);
     emit widgetShown(tr("Raw Logging"));
 }
 

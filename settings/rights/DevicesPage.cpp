@@ -359,6 +359,8 @@ void DevicesPage::populateTable()
             m_devicesById.insert(device->id(), device);
 
     const TableCounts counts = fillTable(ui->devicesTableWidget, m_devices);
+    // A longer description or another language's device types widen their columns.
+    TextFit::fitSectionsToContents(ui->devicesTableWidget);
     m_allowedDevicesCount = counts.allowed;
     m_blockedDevicesCount = counts.blocked;
 }
@@ -591,8 +593,9 @@ void DevicesPage::showEvent(QShowEvent *event)
     QByteArray state;
     if (ServiceSettings().binaryValue(SETTING_DEVICES_HEADER, state) && !state.isEmpty())
         header->restoreState(state);
-    // Widths kept from another language, or from before the titles fitted, may cut them.
-    TextFit::fitSectionsToTitles(header);
+    // Widths kept from another language or another list, or from before the columns fitted
+    // what they hold, may cut their texts; a width the user chose stays.
+    TextFit::fitSectionsToContents(ui->devicesTableWidget);
     emit widgetShown(tr("Edit Device Rights"));
 }
 
@@ -608,6 +611,6 @@ void DevicesPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        TextFit::fitSectionsToTitles(ui->devicesTableWidget->horizontalHeader());
+        TextFit::fitSectionsToContents(ui->devicesTableWidget);
     }
 }

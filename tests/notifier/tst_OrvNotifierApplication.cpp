@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QWindow>
 #include <QTimer>
 #include <QUuid>
 #include <QtTest>
@@ -32,7 +34,7 @@ private slots:
     void setLanguage_data();
     void setLanguage();
     // Last: it ends every event loop of the process.
-    void exitEntryEndsTheProgram();
+    void runsModalToNothingUntilExit();
 };
 
 void TestOrvNotifierApplication::startsInEnglish()
@@ -84,11 +86,20 @@ void TestOrvNotifierApplication::setLanguage()
     QCOMPARE(exitText(), exit);
 }
 
-void TestOrvNotifierApplication::exitEntryEndsTheProgram()
+void TestOrvNotifierApplication::runsModalToNothingUntilExit()
 {
     gNotifierApplication->setLanguage(LANGUAGE_EN);
+    // Another window of the program, as the icon is where an XEmbed panel embeds it: what
+    // the window's loop makes modal would take its clicks.
+    QPushButton other(QStringLiteral("icon"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    connect(&other, &QPushButton::clicked, this, [&] { ++clicks; });
+
     QString exitEntry;
     bool hidden = false;
+    QStringList modal;
     bool timedOut = false;
     QTimer guard; // never hang; gone with the test
     guard.setSingleShot(true);
@@ -96,19 +107,35 @@ void TestOrvNotifierApplication::exitEntryEndsTheProgram()
         timedOut = true;
         QCoreApplication::exit(1);
     });
-    QTimer::singleShot(0, this, [&] {
-        OrvVelmoNotifier *notifier = gNotifierApplication->notifier();
-        hidden = notifier->testAttribute(Qt::WA_DontShowOnScreen);
-        QAction *exit = notifier->trayIcon()->contextMenu()->actions().last();
-        exitEntry = exit->text();
-        exit->trigger();
-        guard.start(30000); // the loop should end with this turn
-    });
+    // Runs once the window's loop does.
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            OrvVelmoNotifier *notifier = gNotifierApplication->notifier();
+            hidden = notifier->testAttribute(Qt::WA_DontShowOnScreen);
+            if (QGuiApplication::modalWindow())
+                modal << QGuiApplication::modalWindow()->objectName();
+            if (QApplication::activeModalWidget())
+                modal << QLatin1String(QApplication::activeModalWidget()->metaObject()->className());
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isModal() || window->windowModality() != Qt::NonModal)
+                    modal << QLatin1String(window->metaObject()->className());
+            // Through the platform's road, where a modal window blocks the others.
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+
+            QAction *exit = notifier->trayIcon()->contextMenu()->actions().last();
+            exitEntry = exit->text();
+            exit->trigger();
+            guard.start(30000); // the loop should end with this turn
+        },
+        Qt::QueuedConnection);
 
     QVERIFY(!gNotifierApplication->init());
     QVERIFY2(!timedOut, "the Exit entry did not end the window's loop");
     QCOMPARE(exitEntry, QStringLiteral("Exit"));
     QVERIFY(hidden);
+    QCOMPARE(modal, QStringList());
+    QCOMPARE(clicks, 1);
     QCOMPARE(gNotifierApplication->exitCode(), 0);
 }
 

@@ -52,6 +52,13 @@ public:
         m_state->replies[request] = reply;
     }
 
+    // The reply to every request that starts with the prefix and has no reply of its own.
+    void setReplyForPrefix(const std::string &prefix, const std::string &reply)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->prefixReplies[prefix] = reply;
+    }
+
     QStringList requests() const
     {
         QStringList texts;
@@ -76,6 +83,7 @@ private:
         std::mutex mutex;
         std::map<std::string, std::string> settings;
         std::map<std::string, std::string> replies;
+        std::map<std::string, std::string> prefixReplies;
 
         static bool take(const std::string &request, const char *prefix, std::string *rest)
         {
@@ -107,10 +115,16 @@ private:
                 settings.erase(rest);
                 return TestPeer::Reply::text("OK");
             }
-            const auto found = replies.find(request);
-            if (found == replies.end() || found->second.empty())
+            std::string reply;
+            if (const auto found = replies.find(request); found != replies.end())
+                reply = found->second;
+            else
+                for (const auto &[prefix, text] : prefixReplies)
+                    if (request.compare(0, prefix.size(), prefix) == 0)
+                        reply = text;
+            if (reply.empty())
                 return TestPeer::Reply::closeAtOnce();
-            return TestPeer::Reply::text(found->second);
+            return TestPeer::Reply::text(reply);
         }
     };
     std::shared_ptr<State> m_state;

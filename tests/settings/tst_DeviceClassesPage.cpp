@@ -6,7 +6,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -126,6 +130,7 @@ private slots:
     void portsBlocked_data();
     void portsBlocked();
     void languageChange();
+    void wheelOverARightScrollsThePage();
 
 private:
     std::unique_ptr<RightsServiceFake> m_service;
@@ -379,6 +384,33 @@ void TestDeviceClassesPage::languageChange()
              QStringLiteral("Zugriff erlauben"));
     QCOMPARE(german.findChild<QPushButton *>(QStringLiteral("allowAllPushButton"))->text(),
              QStringLiteral("Alle erlauben"));
+}
+
+void TestDeviceClassesPage::wheelOverARightScrollsThePage()
+{
+    m_service->setRights("1\t0\t0\t\t0\t0\t\t1");
+    DeviceClassesPage page;
+    page.resize(640, 220); // short: the rows scroll
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *area = page.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    auto *usb = page.findChild<QComboBox *>(QStringLiteral("usbStorageComboBox"));
+    QCOMPARE(usb->currentIndex(), 0);
+    QVERIFY(!usb->hasFocus());
+
+    // One notch down over "Deny Access", as the mouse gives it.
+    const QPointF at = QRectF(usb->rect()).center();
+    QWheelEvent wheel(at, usb->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(usb, &wheel);
+
+    QCOMPARE(usb->currentIndex(), 0);
+    QVERIFY(!usb->hasFocus());
+    QVERIFY(bar->value() > 0);
 }
 
 ORV_SETTINGS_TEST_MAIN(TestDeviceClassesPage)

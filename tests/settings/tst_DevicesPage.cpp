@@ -19,8 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -294,6 +294,7 @@ private slots:
     void reloadInsideTheWizard();
     void reloadInsideTheContextMenu();
     void headerStateKept();
+    void columnsFitWhatTheyHold();
     void againstTheService();
 
 private:
@@ -941,8 +942,8 @@ void TestDevicesPage::editDescriptionFromTheMenu()
     QTableWidget *table = tableOf(&page);
     m_service->clearRequests();
 
-    auto hook = ModalAnswer::menu(
-        [](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
+    auto hook =
+        ModalAnswer::menu([](QMenu *menu) { chooseMenuEntry(menu, "Edit User Description"); });
     openContextMenu(table, 0);
     QVERIFY(hook->ran());
     hook.reset();
@@ -1112,6 +1113,43 @@ void TestDevicesPage::headerStateKept()
     third.show();
     header = tableOf(&third)->horizontalHeader();
     QCOMPARE(header->sectionSize(2), qMax(100, header->sectionSizeHint(2)));
+}
+
+void TestDevicesPage::columnsFitWhatTheyHold()
+{
+    const QString description = QStringLiteral("SanDisk Cruzer Blade with a long description");
+    m_service->setList({Dev(1).description(description)});
+    const auto needed = [](QTableWidget *table) {
+        return table->fontMetrics().horizontalAdvance(table->item(0, 2)->text());
+    };
+    {
+        // A width kept from an earlier run that sized its columns by their titles.
+        DevicesPage page;
+        page.show();
+        tableOf(&page)->horizontalHeader()->resizeSection(2, 100);
+        page.hide();
+    }
+    DevicesPage page;
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTableWidget *table = tableOf(&page);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->sectionSize(2) > needed(table));
+
+    // The user drags the column's right edge to the left: that width is theirs, and stays.
+    const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 60, y));
+    const int narrowed = header->sectionSize(2);
+    QVERIFY(narrowed < needed(table));
+    page.hide();
+    page.show();
+    QCOMPARE(header->sectionSize(2), narrowed);
+    page.refreshDevicesList();
+    QCOMPARE(header->sectionSize(2), narrowed);
 }
 
 void TestDevicesPage::againstTheService()

@@ -2,9 +2,10 @@
 // language's texts are there, and every text shows whole, in a window built in the language
 // and in one switched to it from English while open. Measured with the application's style
 // sheet and the fonts fontconfig gives, the fonts the product shows on the desktop, on the
-// screen TestScreen gives (CTest runs it on 1280 x 800, 1366 x 768 and 1024 x 600): every
-// window lies on the screen's available area, every control can be reached, and in English
-// the windows open at the sizes of their forms where the screen has room for them.
+// screen TestScreen gives (CTest runs it on 1280 x 800, 1366 x 768, 1024 x 600 and 911 x 512,
+// a 1366 x 768 screen at a scale of 1.5): every window lies on the screen's available area,
+// every control can be reached, and in English the windows open at the sizes of their forms
+// where the screen has room for them.
 #include "ActionLabel.h"
 #include "CustomToolBox.h"
 #include "CustomToolBoxItem.h"
@@ -40,6 +41,8 @@
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTextDocumentFragment>
 
 #include <memory>
@@ -49,9 +52,32 @@ namespace {
 const QStringList Languages = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
                                QStringLiteral("hu"), QStringLiteral("pl"), QStringLiteral("ro")};
 
-// One device of class 1, as "GET:LISTALL" gives it.
-const char DeviceList[] = "1\ta\tb\tc\td\te\tf\tStick\t\t1921\t21863\tSER1\tVendor\tProduct\t1\t\t1"
-                          "\t1\t1024\t\t0\t\t2026-12-01 10:20:30\n";
+// Two devices as "GET:LISTALL" gives them: a USB stick, connected and allowed, with a user
+// description, and a FireWire disk seen before.
+const char DeviceList[] =
+    "1\ta\tb\tc\td\te\tf\tStick\t\t1921\t21863\t4C530001130922117525\tSanDisk Corporation"
+    "\tCruzer Blade\t1\tMarketing stick\t1\t1\t16008609792\t\t0\t\t2026-12-17 14:03:59\n"
+    "2\ta\tb\tc\td\te\tf\tDisk\tLaCie d2 Quadra\t4303\t4660\tLC0912345678\tLaCie Ltd"
+    "\td2 Quadra\t0\t\t8\t0\t2000398934016\t\t0\t\t2026-11-30 09:15:00\n";
+
+// The log's first records as "GET:LOG:FILTER:" gives them, the same few over again for every
+// row of the window: a plug, file traces with a long path, an unplug.
+std::string logWindow()
+{
+    const char *const records[] = {
+        "5567\t0781\t4C530001130922117525\t\t2026-12-17 14:03:59\t1\tStick\t"
+        "SanDisk Cruzer Blade\tCruzer Blade\tSanDisk Corporation\t\tadministrator\t\t\t\t\t"
+        "Marketing stick\t\t\n",
+        "5567\t0781\t4C530001130922117525\t\t2026-12-17 14:05:12\t7\tStick\t"
+        "SanDisk Cruzer Blade\tCruzer Blade\tSanDisk Corporation\t\tadministrator\t\t"
+        "/Volumes/CRUZER/Reports/Quarterly report 2026.xlsx\t\t\tMarketing stick\t\txlsx\n",
+        "1234\t10cf\tLC0912345678\t\t2026-12-17 15:30:00\t2\tDisk\tLaCie d2 Quadra\t"
+        "d2 Quadra\tLaCie Ltd\t\tadministrator\t\t\t\t\t\t\t\n"};
+    std::string window;
+    for (int row = 0; row < 31; ++row)
+        window += records[row % 3];
+    return window;
+}
 
 // An address the alert fields must show whole.
 const QString Address = QStringLiteral("admin@example.org");
@@ -188,11 +214,50 @@ QStringList comboCuts(const QComboBox *combo)
     return cuts;
 }
 
-// Every label, button, check box, group box title, line edit, combo box item and header
-// section among the window's visible widgets that does not show its text whole: the size it
-// was given is less than its size hint (for text that elides: its elided text differs from
-// its text), or its parents cut it off. A push button whose text comes closer to its frame
-// than ButtonTextRoom counts too.
+// The rows of a table that must show whole: about a screenful.
+const int FirstRows = 30;
+
+// Every cell of the table's first rows whose text the view draws cut, with "...": the style
+// draws a cell's text within its rectangle less a margin at each end.
+QStringList cellCuts(const QTableView *table)
+{
+    QStringList cuts;
+    const QAbstractItemModel *model = table->model();
+    if (!model)
+        return cuts;
+    const QStyle *style = table->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QFontMetrics metrics(table->font());
+    const int rows = qMin(model->rowCount(), FirstRows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index =
+                model->index(table->verticalHeader()->logicalIndex(row), column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (table->isColumnHidden(column) || text.isEmpty())
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(table);
+            option.font = table->font();
+            option.rect = table->visualRect(index);
+            option.text = text;
+            option.features = QStyleOptionViewItem::HasDisplay;
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            const QRect textRect =
+                style->subElementRect(QStyle::SE_ItemViewItemText, &option, table);
+            const int needed = metrics.horizontalAdvance(text) + 2 * margin;
+            if (textRect.width() < needed)
+                cuts << line(table, text, textRect.size(), QSize(needed, textRect.height()));
+        }
+    }
+    return cuts;
+}
+
+// Every label, button, check box, group box title, line edit, combo box item, header
+// section and cell of a table's first rows among the window's visible widgets that does not show
+// its text whole: the size it was given is less than its size hint (for text that elides: its
+// elided text differs from its text), or its parents cut it off. A push button whose text comes
+// closer to its frame than ButtonTextRoom counts too.
 QStringList cutTexts(const QWidget *window)
 {
     QStringList cuts;
@@ -240,11 +305,17 @@ QStringList cutTexts(const QWidget *window)
                 needed = QSize(metrics.horizontalAdvance(text) + widget->width() - room,
                                widget->height());
         } else if (const auto *area = qobject_cast<const QScrollArea *>(widget)) {
-            // Its content may scroll up and down, never sideways, where texts would run off.
+            // Its content may scroll up and down, and sideways, where texts run off, only in
+            // a window as wide as its screen lets it be.
             const QScrollBar *sideways = area->horizontalScrollBar();
-            if (sideways->maximum() > 0)
+            const int room = window->screen()->availableGeometry().width() -
+                             (window->frameGeometry().width() - window->width());
+            if (sideways->maximum() > 0 && window->width() < room)
                 cuts << line(widget, QStringLiteral("(scrolls sideways)"), area->size(),
                              area->size() + QSize(sideways->maximum(), 0));
+            continue;
+        } else if (const auto *table = qobject_cast<const QTableView *>(widget)) {
+            cuts << cellCuts(table);
             continue;
         } else if (const auto *header = qobject_cast<const QHeaderView *>(widget)) {
             for (int section = 0; section < header->count(); ++section) {
@@ -445,6 +516,7 @@ void TestLanguages::init()
     m_service->setReply("PUT:FILETRACING:0", "OK");
     m_service->setReply("PUT:TESTMAIL", "ERROR no server");
     m_service->setReply("GET:LOG:COUNT:*", "12345");
+    m_service->setReplyForPrefix("GET:LOG:FILTER:", logWindow());
     m_service->setSetting("Hash", "12:YWJj"); // a password is set: its box shows every row
     QVERIFY(m_service->start());
 }
