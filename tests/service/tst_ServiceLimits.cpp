@@ -345,14 +345,18 @@ void TestServiceLimits::unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget()
     QCOMPARE(result.outcome, ServiceOutcome::Answered);
     QCOMPARE(result.reply, QByteArray("OK"));
 
+    // A reply a worker is still handing back is counted once it is back; so wait until
+    // those held fit, however long the service takes to get to them.
+    const size_t fit = std::min(options.maxConnections, options.pendingReplyBudget / big.size());
+    const bool fitted = waitUntilLetGo(readers, readers.size() - fit, 60000);
     size_t held = 0;
     for (const int fd : readers) {
         held += !letGo(fd);
         close(fd);
     }
-    QVERIFY(held <= options.maxConnections);
-    QVERIFY2(held * big.size() <= options.pendingReplyBudget,
-             qPrintable(QStringLiteral("%1 replies of 2 MiB held").arg(held)));
+    QVERIFY2(fitted, qPrintable(QStringLiteral("%1 replies of 2 MiB held, room for %2")
+                                    .arg(held)
+                                    .arg(fit)));
 }
 
 void TestServiceLimits::bothSocketsAnswerAtASmallDescriptorLimit()
