@@ -2,9 +2,6 @@
 
 namespace {
 
-// SQLite's own: a commit that leaves the write-ahead log this long checkpoints it.
-const int AutoCheckpointFrames = 1000;
-
 [[noreturn]] void fail(sqlite3 *db, int rc, const std::string &context)
 {
     std::string message = context + ": ";
@@ -181,22 +178,4 @@ int64_t SqliteDatabase::lastInsertRowId() const
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(m_db);
-}
-
-void SqliteDatabase::setCommitHook(std::function<void(int64_t walFrames)> hook)
-{
-    m_commitHook = std::move(hook);
-    // Our hook takes the place of SQLite's checkpoint after commits, which it then runs itself.
-    if (m_commitHook)
-        sqlite3_wal_hook(m_db, &SqliteDatabase::walHook, this);
-    else
-        sqlite3_wal_autocheckpoint(m_db, AutoCheckpointFrames);
-}
-
-int SqliteDatabase::walHook(void *self, sqlite3 *db, const char *name, int frames)
-{
-    static_cast<SqliteDatabase *>(self)->m_commitHook(frames);
-    if (frames >= AutoCheckpointFrames)
-        sqlite3_wal_checkpoint(db, name);
-    return SQLITE_OK;
 }

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -95,17 +94,9 @@ public:
     int64_t lastInsertRowId() const;
     int changes() const;
 
-    // Called after each commit of this connection with the number of frames the write-ahead
-    // log holds now (null: none). SQLite's own checkpoint after a commit still follows it.
-    // The hook must not throw.
-    void setCommitHook(std::function<void(int64_t walFrames)> hook);
-
     sqlite3 *handle() const { return m_db; }
 
 private:
-    static int walHook(void *self, sqlite3 *db, const char *name, int frames);
-
     sqlite3 *m_db = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> m_cache;
-    std::function<void(int64_t)> m_commitHook;
 };

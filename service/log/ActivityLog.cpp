@@ -125,6 +125,7 @@ void ActivityLog::adoptIndex(LogOrder::Kind kind, LogPositionIndex &&built)
 void ActivityLog::beginChange()
 {
     m_pendingBytes = 0;
+    m_nextId = 0;
     m_pending.clear();
     m_pendingOverflow = false;
     m_pendingDescriptions = false;
@@ -210,12 +211,23 @@ void ActivityLog::addBytes(int64_t delta)
 int64_t ActivityLog::insert(LogRecord r)
 {
     const int64_t size = recordSize(r);
+    if (m_nextId == 0) {
+        // SQLite would give the highest id plus one, which a clear or a prune of the newest
+        // entries gives out again.
+        auto &next = m_db.statement(
+            "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
+            "service_state WHERE name = 'log_last_id'), 0)) + 1");
+        next.step();
+        m_nextId = next.int64(0);
+        next.reset();
+    }
+    r.id = m_nextId++;
     auto &insert = m_db.statement(
         "INSERT INTO dl (device_id, event_time, event_type, device_type, device_right, vendor_id, "
         "product_id, serial_number, vendor_name, product_name, fallback_description, "
         "device_description, device_user_description, user_name, file_name, file_type, "
-        "record_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-        "?16, ?17)");
+        "record_size, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+        "?15, ?16, ?17, ?18)");
     insert.bind(1, r.deviceId)
         .bindText(2, r.eventTime)
         .bind(3, r.eventType)
@@ -233,8 +245,8 @@ int64_t ActivityLog::insert(LogRecord r)
         .bindText(15, r.fileName)
         .bindText(16, r.fileType)
         .bind(17, size)
+        .bind(18, r.id)
         .run();
-    r.id = m_db.lastInsertRowId();
     m_pendingBytes += size;
     track(false, r);
     return r.id;
@@ -251,75 +263,81 @@ std::optional<LogRecord> ActivityLog::record(SqliteDatabase &db, int64_t id)
     return found;
 }
 
-void ActivityLog::removeOldest(int64_t bytesToFree)
+void ActivityLog::remove(const std::vector<std::pair<int64_t, int64_t>> &entries)
+{
+    if (entries.empty())
+        return;
+    std::vector<int64_t> ids;
+    int64_t freed = 0;
+    for (const auto &[id, size] : entries) {
+        ids.push_back(id);
+        freed += size;
+    }
+    trackRemoval(ids);
+    auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
+    for (const int64_t id : ids)
+        remove.reset().bind(1, id).run();
+    addBytes(-freed);
+}
+
+bool ActivityLog::removeOldest(int64_t bytesToFree, int64_t maxEntries)
 {
     auto &walk = m_db.statement(
-        "SELECT id, record_size, event_time FROM dl INDEXED BY dl_by_time ORDER BY event_time, id");
+        "SELECT id, record_size FROM dl INDEXED BY dl_by_time ORDER BY event_time, id LIMIT ?1");
+    walk.bind(1, maxEntries);
+    std::vector<std::pair<int64_t, int64_t>> entries;
     int64_t freed = 0;
-    int64_t count = 0;
-    int64_t lastId = 0;
-    std::string lastTime;
-    std::vector<int64_t> ids;
     while (freed < bytesToFree && walk.step()) {
-        lastId = walk.int64(0);
+        entries.emplace_back(walk.int64(0), walk.int64(1));
         freed += walk.int64(1);
-        lastTime = walk.text(2);
-        if (ids.size() <= MaxTrackedChanges)
-            ids.push_back(lastId);
-        ++count;
     }
     walk.reset();
-    if (count == 0)
-        return;
-    trackRemoval(ids);
-    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, lastTime).run();
-    m_db.statement("DELETE FROM dl WHERE event_time = ?1 AND id <= ?2")
-        .bindText(1, lastTime)
-        .bind(2, lastId)
-        .run();
-    addBytes(-freed);
+    remove(entries);
+    return freed < bytesToFree && static_cast<int64_t>(entries.size()) == maxEntries;
 }
 
-void ActivityLog::removeOlderThan(const std::string &cutoff)
+bool ActivityLog::removeOlderThan(const std::string &cutoff, int64_t maxEntries)
 {
     auto &oldest = m_db.statement(
-        "SELECT id FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 ORDER BY event_time, id "
-        "LIMIT ?2");
-    oldest.bindText(1, cutoff).bind(2, static_cast<int64_t>(MaxTrackedChanges) + 1);
-    std::vector<int64_t> ids;
+        "SELECT id, record_size FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 "
+        "ORDER BY event_time, id LIMIT ?2");
+    oldest.bindText(1, cutoff).bind(2, maxEntries + 1);
+    std::vector<std::pair<int64_t, int64_t>> entries;
     while (oldest.step())
-        ids.push_back(oldest.int64(0));
+        entries.emplace_back(oldest.int64(0), oldest.int64(1));
     oldest.reset();
-    if (ids.empty())
-        return;
-    trackRemoval(ids);
-
-    auto &size = m_db.statement("SELECT total(record_size) FROM dl WHERE event_time < ?1");
-    size.bindText(1, cutoff);
-    size.step();
-    const int64_t freed = size.int64(0);
-    size.reset();
-    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, cutoff).run();
-    addBytes(-freed);
+    const bool more = static_cast<int64_t>(entries.size()) > maxEntries;
+    if (more)
+        entries.pop_back();
+    remove(entries);
+    return more;
 }
 
-void ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
-                        const std::function<std::string(std::time_t)> &localTime)
+bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
+                        const std::function<std::string(std::time_t)> &localTime,
+                        int64_t maxEntries)
 {
-    addBytes(m_pendingBytes);
+    if (m_pendingBytes != 0)
+        addBytes(m_pendingBytes);
     m_pendingBytes = 0;
-    if (value == 0)
-        return;
+    if (m_nextId != 0)
+        m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
+                       "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
+            .bind(1, m_nextId - 1)
+            .run();
+    if (value == 0 || maxEntries <= 0)
+        return false;
     if (type == 1) {
         const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
         auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
         const int64_t used = bytes.step() ? bytes.int64(0) : 0;
         bytes.reset();
-        if (used > limit)
-            removeOldest(used - limit);
-    } else if (type == 2 && value <= MaxPruneDays) {
-        removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400));
+        return used > limit && removeOldest(used - limit, maxEntries);
     }
+    if (type == 2 && value <= MaxPruneDays)
+        return removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400),
+                               maxEntries);
+    return false;
 }
 
 void ActivityLog::clear()
