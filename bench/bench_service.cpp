@@ -3,9 +3,13 @@
 // the logs page sends (each column both ways), with and without each of its time ranges, at
 // the first, middle and last window: median under 5 ms and worst under 20 ms per case (the
 // same SQL straight in SQLite beside it, for comparison); the first window of an order once
-// the orders have warmed up after a drop under 20 ms; "GET:LISTALL" with 10,000 devices
-// under 30 ms; one "GET:SETTING" while 64 clients hold their connections open without a
-// word: under 5 ms, and under twice the time without them.
+// the orders have warmed up after a drop under 20 ms; the opening of an export of the
+// million entries, in any order and time range, well under the applications' 1000 ms; a
+// prune of most of the million entries (to 20 MB) set off by one entry added, with every
+// other request meanwhile answered well under 1000 ms and the -wal small; a clear of the
+// million entries under 1000 ms; "GET:LISTALL" with 10,000 devices under 30 ms; one
+// "GET:SETTING" while 64 clients hold their connections open without a word: under 5 ms,
+// and under twice the time without them.
 #include "LogOrder.h"
 #include "RequestHandler.h"
 #include "ServiceServer.h"
@@ -19,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,16 +59,22 @@ std::string askService(const std::string &path, const std::string &request)
     return reply;
 }
 
-// A running service over a database of its own, removed at exit.
+// A running service over a database of its own, removed at exit; a copy of another one's
+// when given, with the store's options.
 class Service
 {
 public:
-    explicit Service(const std::string &tag)
+    explicit Service(const std::string &tag, const std::string &copyOf = std::string(),
+                     const ServiceStore::Options &storeOptions = ServiceStore::Options())
     {
         char pattern[] = "/tmp/orv-bench-XXXXXX";
         m_dir = mkdtemp(pattern);
         dbPath = m_dir + "/service.db";
-        store = std::make_unique<ServiceStore>(dbPath);
+        if (!copyOf.empty()) {
+            SqliteDatabase(copyOf).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            std::filesystem::copy_file(copyOf, dbPath);
+        }
+        store = std::make_unique<ServiceStore>(dbPath, storeOptions);
         handler = std::make_unique<RequestHandler>(*store);
         ServiceServer::Options options;
         options.path = "/tmp/orv-bench-" + tag + "-" + std::to_string(getpid());
@@ -466,6 +478,122 @@ BENCHMARK(BM_LogWindowAfterWarmUp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// The opening of an export of the million entries through the socket: the service reads
+// the ids of every matching entry at once (then closes it again).
+void BM_LogExportOpen(benchmark::State &state)
+{
+    Service &service = logService();
+    std::string request = "GET:LOG:EXPORT:OPEN:";
+    if (state.range(1) != 0)
+        request += "WHERE:dl.event_time >= '" + rangeStart(int(state.range(1))) + "':";
+    request += orders[state.range(0)];
+    int64_t count = 0;
+    for (auto _ : state) {
+        const std::string reply = askService(service.path, request);
+        const size_t colon = reply.find(':');
+        if (colon == std::string::npos) {
+            state.SkipWithError(("not opened: " + reply).c_str());
+            return;
+        }
+        count = std::atoll(reply.c_str() + colon + 1);
+        state.PauseTiming();
+        askService(service.path, "GET:LOG:EXPORT:CLOSE:" + reply.substr(0, colon));
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = double(count);
+}
+BENCHMARK(BM_LogExportOpen)
+    ->ArgNames({"order", "range"})
+    ->ArgsProduct({{0, 1, 2}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// A prune of most of the million entries, as orv-service runs it, on a copy of the log: the
+// log limited to 20 MB, then one entry added (a device plugged). Meanwhile a client asks
+// for the count over and over. Reported: how long the entry's own change took, the
+// seconds until the log is within its limit, the longest and 99th-percentile wait of the
+// client's requests, and the largest -wal seen.
+void BM_LogPruneMostOfTheLog(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ServiceStore::Options options;
+        options.pruneInBackground = true;
+        Service copy("prune", logService().dbPath, options);
+        copy.start();
+        copy.store->setSetting("prune_type", {3, "1"});
+        copy.store->setSetting("prune_value", {3, "20"});
+        const int64_t before = copy.store->logCount(LogFilter());
+        const int64_t deviceId = copy.store->devices().front().id;
+        state.ResumeTiming();
+
+        std::atomic<bool> added{false};
+        std::vector<double> waits;
+        int64_t largestWal = 0;
+        double prunedAfter = 0;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread client([&] {
+            for (;;) {
+                const auto asked = std::chrono::steady_clock::now();
+                const int64_t count = std::atoll(askService(copy.path, "GET:LOG:COUNT:*").c_str());
+                const auto now = std::chrono::steady_clock::now();
+                waits.push_back(std::chrono::duration<double, std::milli>(now - asked).count());
+                std::error_code error;
+                const auto wal = std::filesystem::file_size(copy.dbPath + "-wal", error);
+                largestWal = std::max<int64_t>(largestWal, error ? 0 : int64_t(wal));
+                if (added && count < before / 2) {
+                    prunedAfter = std::chrono::duration<double>(now - started).count();
+                    return;
+                }
+            }
+        });
+        LogRecord entry;
+        entry.deviceId = deviceId;
+        entry.eventType = 1;
+        copy.store->addLogRecord(entry);
+        const double addMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        added = true;
+        client.join();
+
+        std::sort(waits.begin(), waits.end());
+        state.counters["removed"] = double(before + 1 - copy.store->logCount(LogFilter()));
+        state.counters["add_ms"] = addMs;
+        state.counters["pruned_s"] = prunedAfter;
+        state.counters["requests"] = double(waits.size());
+        state.counters["p99_wait_ms"] = waits[size_t(double(waits.size() - 1) * 0.99)];
+        state.counters["worst_wait_ms"] = waits.back();
+        state.counters["wal_MB"] = double(largestWal) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_LogPruneMostOfTheLog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// "GET:CLEARLOG" of the million entries on a copy of the log: its time, and the -wal after.
+void BM_LogClear(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Service copy("clear", logService().dbPath);
+        copy.start();
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        const std::string reply = askService(copy.path, "GET:CLEARLOG");
+        state.PauseTiming();
+        state.counters["clear_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        if (reply != "OK")
+            state.SkipWithError(("not cleared: " + reply).c_str());
+        std::error_code error;
+        const auto wal = std::filesystem::file_size(copy.dbPath + "-wal", error);
+        state.counters["wal_MB"] = error ? 0.0 : double(wal) / (1024.0 * 1024.0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogClear)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long residentKilobytes()
 {

@@ -298,9 +298,9 @@ bool ActivityLog::removeOldest(int64_t bytesToFree, int64_t maxEntries)
 
 bool ActivityLog::removeOlderThan(const std::string &cutoff, int64_t maxEntries)
 {
-    auto &oldest = m_db.statement(
-        "SELECT id, record_size FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 "
-        "ORDER BY event_time, id LIMIT ?2");
+    auto &oldest =
+        m_db.statement("SELECT id, record_size FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 "
+                       "ORDER BY event_time, id LIMIT ?2");
     oldest.bindText(1, cutoff).bind(2, maxEntries + 1);
     std::vector<std::pair<int64_t, int64_t>> entries;
     while (oldest.step())

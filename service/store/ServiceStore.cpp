@@ -795,8 +795,8 @@ bool ServiceStore::pruneLog()
     while (prune.step())
         (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
     prune.reset();
-    return m_log->prune(type, value, m_clock(), [this](std::time_t t) { return localTime(t); },
-                        PruneBatch);
+    return m_log->prune(
+        type, value, m_clock(), [this](std::time_t t) { return localTime(t); }, PruneBatch);
 }
 
 void ServiceStore::continuePruning()
@@ -842,9 +842,8 @@ bool ServiceStore::waitForTurn()
     const uint64_t lettingThrough = 8;
     std::unique_lock<std::mutex> lock(m_turnMutex);
     const uint64_t start = m_served;
-    m_turnChanged.wait(lock, [&] {
-        return m_pruneStop || m_waiting == 0 || m_served - start >= lettingThrough;
-    });
+    m_turnChanged.wait(
+        lock, [&] { return m_pruneStop || m_waiting == 0 || m_served - start >= lettingThrough; });
     return !m_pruneStop;
 }
 

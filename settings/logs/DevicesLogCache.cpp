@@ -105,10 +105,9 @@ bool DevicesLogCache::fetchExportWindow(int first, int *positions)
         return false;
     }
     const int number = std::min(ExportWindowCapacity, m_count - first);
-    const QString reply =
-        askForExport(QStringLiteral("GET:LOG:EXPORT:") + QString::number(m_exportId) +
-                     QLatin1Char(':') + QString::number(first) + QLatin1Char(':') +
-                     QString::number(number));
+    const QString reply = askForExport(
+        QStringLiteral("GET:LOG:EXPORT:") + QString::number(m_exportId) + QLatin1Char(':') +
+        QString::number(first) + QLatin1Char(':') + QString::number(number));
     if (m_exportFailure != ExportFailure::None)
         return false;
     if (reply.startsWith(REPLY_ERROR)) {

@@ -345,9 +345,8 @@ TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
             ASSERT_EQ(count, static_cast<int64_t>(expected.size()));
             const auto want = [&](int64_t first) {
                 const auto from = expected.begin() + std::min<int64_t>(first, count);
-                return stillLive(std::vector<int64_t>(from, expected.begin() +
-                                                                std::min<int64_t>(first + 35,
-                                                                                  count)),
+                return stillLive(std::vector<int64_t>(
+                                     from, expected.begin() + std::min<int64_t>(first + 35, count)),
                                  liveIds(dir.file("service.db")));
             };
             const auto slice = [&](int64_t first) {
@@ -521,8 +520,8 @@ TEST(LogExportLimits, ALongExportStaysExactWhileTheLogIsWrittenAndItsReaderPause
 {
     TempDir dir;
     const std::string path = dir.file("service.db");
-    auto clock = std::make_shared<std::chrono::steady_clock::time_point>(
-        std::chrono::steady_clock::now());
+    auto clock =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     ServiceStore::Options options;
     options.steadyClock = [clock] { return *clock; };
     ServiceStore store(path, options);

@@ -61,8 +61,7 @@ void TestLogPruneWhileServing::everyRequestIsAnsweredWhileMostOfTheLogIsPruned()
     Program service(QStringLiteral(ORV_SERVICE_BIN),
                     {QStringLiteral("--db"), db, QStringLiteral("--socket"), socket,
                      QStringLiteral("--settings-console-path"),
-                     QString::fromStdString(dir.file("console")),
-                     QStringLiteral("--notifier-path"),
+                     QString::fromStdString(dir.file("console")), QStringLiteral("--notifier-path"),
                      QString::fromStdString(dir.file("notifier"))},
                     env);
     QVERIFY(service.started());
@@ -81,10 +80,9 @@ void TestLogPruneWhileServing::everyRequestIsAnsweredWhileMostOfTheLogIsPruned()
     int answered = 0;
     bool pruned = false;
     std::thread client([&] {
-        const QString requests[] = {QStringLiteral("GET:LOG:COUNT:*"),
-                                    QStringLiteral("GET:LOG:FILTER:0:35:"),
-                                    QStringLiteral("GET:LISTALL"),
-                                    QStringLiteral("GET:SETTING:prune_value")};
+        const QString requests[] = {
+            QStringLiteral("GET:LOG:COUNT:*"), QStringLiteral("GET:LOG:FILTER:0:35:"),
+            QStringLiteral("GET:LISTALL"), QStringLiteral("GET:SETTING:prune_value")};
         QDeadlineTimer giveUp(240000);
         for (int i = 0; !giveUp.hasExpired(); ++i) {
             const QString &request = requests[i % 4];

@@ -942,13 +942,16 @@ void TestLogsReportPage::exportFailures_data()
         << "export"
         << "Too many exports are running at once. Try again when one of them has finished.";
     QTest::newRow("a window refused")
-        << "window" << "The service could not read the log: storage failure: disk I/O error";
-    QTest::newRow("log cleared") << "cleared" << "The log was cleared during the export.";
+        << "window"
+        << "The service could not read the log: storage failure: disk I/O error";
+    QTest::newRow("log cleared") << "cleared"
+                                 << "The log was cleared during the export.";
     QTest::newRow("export gone")
         << "gone"
         << "The service no longer holds this export: it was restarted, or the export was left "
            "unread for too long.";
-    QTest::newRow("service gone") << "service" << "The service did not answer.";
+    QTest::newRow("service gone") << "service"
+                                  << "The service did not answer.";
     QTest::newRow("disk full") << "write" << CannotWrite;
 }
 
@@ -1060,10 +1063,10 @@ void TestLogsReportPage::exportLeavesOutWhatWasPruned()
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
     QCOMPARE(box.text, QStringLiteral("Your logs have been successfully exported."));
-    QCOMPARE(m_service->logRequests(),
-             (QStringList{"GET:LOG:EXPORT:OPEN:", "GET:LOG:EXPORT:1:0:500",
-                          "GET:LOG:EXPORT:1:500:500", "GET:LOG:EXPORT:1:1000:200",
-                          "GET:LOG:EXPORT:CLOSE:1"}));
+    QCOMPARE(
+        m_service->logRequests(),
+        (QStringList{"GET:LOG:EXPORT:OPEN:", "GET:LOG:EXPORT:1:0:500", "GET:LOG:EXPORT:1:500:500",
+                     "GET:LOG:EXPORT:1:1000:200", "GET:LOG:EXPORT:CLOSE:1"}));
     const QList<QByteArray> lines = contents(page.nextFileName).split('\n');
     QCOMPARE(lines.size(), 1 + 500 + 100 + 1);
     for (const auto &[line, row] : {std::pair{1, 0}, {500, 499}, {501, 1100}, {600, 1199}})
