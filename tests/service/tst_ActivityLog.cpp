@@ -512,6 +512,33 @@ TEST(LogExportLimits, OverlappingExportsHoldTheWriteAheadLogBackNot)
     EXPECT_TRUE(shrank) << "-wal " << fileSize(path + "-wal") << " after growing to " << grown;
 }
 
+// A clear takes the entries' pages back without writing each of them again: the -wal grows
+// by a small part of what the log took (it used to grow by all of it, which made a clear of
+// a large log hold the service for seconds).
+TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
+{
+    TempDir dir;
+    const std::string path = dir.file("service.db");
+    ServiceStore store(path);
+    DeviceRecord device;
+    LogRecord entry;
+    entry.deviceId = store.addDevice(device);
+    entry.eventType = 6;
+    std::vector<LogRecord> seed;
+    for (int i = 0; i < 5000; ++i) {
+        entry.fileName = logEntryFile(i);
+        seed.push_back(entry);
+    }
+    store.addLogRecords(seed);
+    SqliteDatabase(path).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(fileSize(path + "-wal"), 0);
+    const int64_t log = fileSize(path);
+
+    store.clearLog();
+    EXPECT_EQ(store.logCount(LogFilter()), 0);
+    EXPECT_LT(fileSize(path + "-wal"), log / 10) << "of a database of " << log;
+}
+
 // An export of 100,000 entries read window by window, as the logs page reads it, while
 // entries keep arriving one commit at a time and its reader pauses half-way for longer than
 // an export used to be given (30 s): it reads exactly the entries that matched when it
