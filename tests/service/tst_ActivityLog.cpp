@@ -420,6 +420,23 @@ std::string logEntryFile(int i)
     return "/media/stick/docs/" + std::to_string(i) + std::string(200, 'f');
 }
 
+// A device and count entries of file writes in one change; the entry they were made from.
+LogRecord addFileEntries(ServiceStore &store, int count)
+{
+    DeviceRecord device;
+    device.vendorName = "SanDisk";
+    LogRecord entry;
+    entry.deviceId = store.addDevice(device);
+    entry.eventType = 6;
+    std::vector<LogRecord> entries;
+    for (int i = 0; i < count; ++i) {
+        entry.fileName = logEntryFile(i);
+        entries.push_back(entry);
+    }
+    store.addLogRecords(entries);
+    return entry;
+}
+
 int64_t fileSize(const std::string &path)
 {
     struct stat st = {};
@@ -438,18 +455,7 @@ TEST(LogExportLimits, OverlappingExportsHoldTheWriteAheadLogBackNot)
     ServiceStore::Options options;
     options.walSizeLimit = 128 * 1024;
     ServiceStore store(path, options);
-    DeviceRecord device;
-    device.vendorName = "SanDisk";
-    const int64_t deviceId = store.addDevice(device);
-    LogRecord entry;
-    entry.deviceId = deviceId;
-    entry.eventType = 6;
-    std::vector<LogRecord> seed;
-    for (int i = 0; i < 3000; ++i) {
-        entry.fileName = logEntryFile(i);
-        seed.push_back(entry);
-    }
-    store.addLogRecords(seed);
+    LogRecord entry = addFileEntries(store, 3000);
 
     struct Export
     {
@@ -520,16 +526,7 @@ TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
     TempDir dir;
     const std::string path = dir.file("service.db");
     ServiceStore store(path);
-    DeviceRecord device;
-    LogRecord entry;
-    entry.deviceId = store.addDevice(device);
-    entry.eventType = 6;
-    std::vector<LogRecord> seed;
-    for (int i = 0; i < 5000; ++i) {
-        entry.fileName = logEntryFile(i);
-        seed.push_back(entry);
-    }
-    store.addLogRecords(seed);
+    addFileEntries(store, 5000);
     SqliteDatabase(path).exec("PRAGMA wal_checkpoint(TRUNCATE)");
     ASSERT_EQ(fileSize(path + "-wal"), 0);
     const int64_t log = fileSize(path);

@@ -119,11 +119,13 @@ protected:
     }
 };
 
-// What the success box showed, and a click on one of its buttons.
-struct SuccessBox
+// What a message box of the export showed, and a click on one of its buttons (none: it is
+// closed).
+struct ShownBox
 {
     QString title;
     QString text;
+    QString why; // its informative text
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
@@ -134,6 +136,7 @@ struct SuccessBox
         return ModalAnswer::next<QMessageBox>([this, button](QMessageBox *box) {
             title = box->windowTitle();
             text = box->text();
+            why = box->informativeText();
             icon = box->icon();
             modal = box->isModal();
             parent = box->parentWidget();
@@ -149,34 +152,17 @@ struct SuccessBox
     }
 };
 
-// What the box of a failed export showed; it is closed with its one button.
-struct FailureBox
-{
-    QString title;
-    QString text;
-    QString why;
-    QStringList buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool modal = false;
-    QWidget *parent = nullptr;
-
-    std::unique_ptr<ModalAnswer> answer()
-    {
-        return ModalAnswer::next<QMessageBox>([this](QMessageBox *box) {
-            title = box->windowTitle();
-            text = box->text();
-            why = box->informativeText();
-            icon = box->icon();
-            modal = box->isModal();
-            parent = box->parentWidget();
-            for (QAbstractButton *each : box->buttons())
-                buttons << each->text();
-            box->reject();
-        });
-    }
-};
-
 const QString CannotWrite = QStringLiteral("The file could not be written: ");
+
+// An export that succeeds into the file, its success box closed: what the file holds.
+QByteArray exportOnce(ExportingPage *page, const QString &fileName)
+{
+    page->nextFileName = fileName;
+    ShownBox box;
+    auto answer = box.answerWith(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>(page, "exportLogsPushButton"), Qt::LeftButton);
+    return answer->ran() ? contents(fileName) : QByteArray("<failed>");
+}
 
 } // namespace
 
@@ -806,7 +792,7 @@ void TestLogsReportPage::exportRows()
         progressFlags = progress->windowFlags();
         exportEnabled = child<QPushButton>(&page, "exportLogsPushButton")->isEnabled();
     });
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     DesktopCatcher catcher(QStringLiteral("file"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
@@ -862,7 +848,7 @@ void TestLogsReportPage::exportFollowsTheTable()
     QVERIFY(!where.isEmpty());
     m_service->clearRequests();
 
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
@@ -887,7 +873,7 @@ void TestLogsReportPage::exportEmptyLog()
     QTemporaryDir dir;
     ExportingPage page;
     page.nextFileName = dir.filePath(QStringLiteral("empty.csv"));
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
@@ -919,7 +905,7 @@ void TestLogsReportPage::exportOpens()
     // Characters that a URL made by hand from the name would take for its own.
     page.nextFileName = dir.filePath(QStringLiteral("logs #2 ?50% done.csv"));
     DesktopCatcher catcher(QStringLiteral("file"));
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("Open"));
     LogCapture log;
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
@@ -1005,8 +991,8 @@ void TestLogsReportPage::exportFailures()
                 return std::nullopt;
             });
 
-    FailureBox box;
-    auto answer = box.answer();
+    ShownBox box;
+    auto answer = box.answerWith(QString());
     LogCapture log;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -1058,7 +1044,7 @@ void TestLogsReportPage::exportLeavesOutWhatWasPruned()
     ExportingPage page;
     page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
     m_service->clearRequests();
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
@@ -1098,7 +1084,7 @@ void TestLogsReportPage::exportKeepsItsRowsWhileThePageChanges()
         button->click();
         QMetaObject::invokeMethod(&page, "exportLogsAsCSV");
     });
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(ranDuringExport);
@@ -1201,7 +1187,7 @@ void TestLogsReportPage::againstTheService()
 
         // The export of the last day, oldest first.
         page.nextFileName = dir.filePath(QStringLiteral("day.csv"));
-        SuccessBox box;
+        ShownBox box;
         auto answer = box.answerWith(QStringLiteral("OK"));
         QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
         QVERIFY(answer->ran());
@@ -1279,14 +1265,7 @@ void TestLogsReportPage::exportWhileTheLogChanges()
 
     QTemporaryDir dir;
     ExportingPage page;
-    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
-    {
-        SuccessBox box;
-        auto answer = box.answerWith(QStringLiteral("OK"));
-        QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
-        QVERIFY(answer->ran());
-    }
-    const QByteArray unchanged = contents(page.nextFileName);
+    const QByteArray unchanged = exportOnce(&page, dir.filePath(QStringLiteral("log.csv")));
     QCOMPARE(unchanged.count('\n'), 1 + 2000);
 
     // Once the export has its first rows.
@@ -1301,13 +1280,8 @@ void TestLogsReportPage::exportWhileTheLogChanges()
         }
         changed = true;
     });
-    FailureBox failed;
-    SuccessBox succeeded;
-    auto answer = ModalAnswer::next<QMessageBox>([&](QMessageBox *box) {
-        failed.text = box->text();
-        failed.why = box->informativeText();
-        box->reject();
-    });
+    ShownBox failed;
+    auto answer = failed.answerWith(QString());
     LogCapture log;
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(changed);
@@ -1363,14 +1337,7 @@ void TestLogsReportPage::exportGoesOnWhileDevicesArePlugged()
 
     QTemporaryDir dir;
     ExportingPage page;
-    page.nextFileName = dir.filePath(QStringLiteral("quiet.csv"));
-    {
-        SuccessBox box;
-        auto answer = box.answerWith(QStringLiteral("OK"));
-        QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
-        QVERIFY(answer->ran());
-    }
-    const QByteArray quiet = contents(page.nextFileName);
+    const QByteArray quiet = exportOnce(&page, dir.filePath(QStringLiteral("quiet.csv")));
     QCOMPARE(quiet.count('\n'), 1 + 2000);
 
     // Once the export has its first rows: each stick adds a device and a "Connected" record.
@@ -1385,7 +1352,7 @@ void TestLogsReportPage::exportGoesOnWhileDevicesArePlugged()
         }
         plugged = true;
     });
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(plugged);
