@@ -2,6 +2,9 @@
 
 namespace {
 
+// SQLite's own: a commit that leaves the write-ahead log this long checkpoints it.
+const int AutoCheckpointFrames = 1000;
+
 [[noreturn]] void fail(sqlite3 *db, int rc, const std::string &context)
 {
     std::string message = context + ": ";
@@ -178,4 +181,28 @@ int64_t SqliteDatabase::lastInsertRowId() const
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(m_db);
+}
+
+void SqliteDatabase::setCommitHook(std::function<void(int64_t walFrames)> hook)
+{
+    m_commitHook = std::move(hook);
+    if (m_commitHook)
+        sqlite3_wal_hook(m_db, &SqliteDatabase::walHook, this);
+    else
+        sqlite3_wal_autocheckpoint(m_db, AutoCheckpointFrames);
+}
+
+int SqliteDatabase::walHook(void *self, sqlite3 *, const char *, int frames)
+{
+    static_cast<SqliteDatabase *>(self)->m_commitHook(frames);
+    return SQLITE_OK;
+}
+
+void SqliteDatabase::checkpoint()
+{
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Busy: another connection is checkpointing right now.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        fail(m_db, rc, "checkpoint");
 }

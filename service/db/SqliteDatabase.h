@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -94,9 +95,20 @@ public:
     int64_t lastInsertRowId() const;
     int changes() const;
 
+    // Called after each commit of this connection with the number of frames the write-ahead
+    // log holds now, in place of SQLite's own checkpoint after a commit: whoever sets it sees
+    // to the checkpoints (null: SQLite's own again). The hook must not throw.
+    void setCommitHook(std::function<void(int64_t walFrames)> hook);
+    // Copies what it can of the write-ahead log into the database without waiting for
+    // anyone, so that the log can start over. Throws SqliteError.
+    void checkpoint();
+
     sqlite3 *handle() const { return m_db; }
 
 private:
+    static int walHook(void *self, sqlite3 *db, const char *name, int frames);
+
     sqlite3 *m_db = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> m_cache;
+    std::function<void(int64_t)> m_commitHook;
 };

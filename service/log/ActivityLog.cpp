@@ -105,6 +105,7 @@ void ActivityLog::syncWithDatabase()
         invalidateAll();
         m_dataVersion = current;
         ++m_generation;
+        m_clearedThrough = clearedThrough(m_db);
     }
 }
 
@@ -134,7 +135,11 @@ void ActivityLog::beginChange()
 void ActivityLog::endChange(bool committed)
 {
     ++m_generation;
-    if (!committed || m_pendingOverflow) {
+    if (!committed) {
+        // Read again what a clear left to do, with everything else.
+        m_dataVersion = -1;
+        invalidateAll();
+    } else if (m_pendingOverflow) {
         invalidateAll();
     } else {
         for (const Pending &change : m_pending) {
@@ -325,7 +330,7 @@ bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
                        "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
             .bind(1, m_nextId - 1)
             .run();
-    if (value == 0 || maxEntries <= 0)
+    if (value == 0 || maxEntries <= 0 || isClearing())
         return false;
     if (type == 1) {
         const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
@@ -342,12 +347,63 @@ bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
 
 void ActivityLog::clear()
 {
-    m_db.statement("DELETE FROM dl").run();
+    // Freeing the pages of a large log takes seconds: the entries are hidden now and removed
+    // in small steps afterwards.
+    auto &highest = m_db.statement(
+        "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
+        "service_state WHERE name = 'log_last_id'), 0))");
+    highest.step();
+    const int64_t through = highest.int64(0);
+    highest.reset();
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
+        .bind(1, through)
+        .run();
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_cleared_through', ?1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = ?1")
+        .bind(1, through)
+        .run();
     m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_bytes'").run();
     m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_clears', 1) "
                    "ON CONFLICT (name) DO UPDATE SET value = value + 1")
         .run();
+    m_clearedThrough = through;
     m_pendingOverflow = true;
+}
+
+bool ActivityLog::removeCleared(int64_t maxEntries)
+{
+    if (!isClearing())
+        return false;
+    auto &cleared = m_db.statement("SELECT id FROM dl WHERE id <= ?1 ORDER BY id LIMIT ?2");
+    cleared.bind(1, m_clearedThrough).bind(2, maxEntries + 1);
+    std::vector<int64_t> ids;
+    while (cleared.step())
+        ids.push_back(cleared.int64(0));
+    cleared.reset();
+    const bool more = static_cast<int64_t>(ids.size()) > maxEntries;
+    if (more)
+        ids.pop_back();
+    auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
+    for (const int64_t id : ids)
+        remove.reset().bind(1, id).run();
+    if (!more) {
+        m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_cleared_through'")
+            .run();
+        m_clearedThrough = 0;
+        // The indexes are built anew over what is left.
+        m_pendingOverflow = true;
+    }
+    return more;
+}
+
+int64_t ActivityLog::clearedThrough(SqliteDatabase &db)
+{
+    auto &select =
+        db.statement("SELECT value FROM service_state WHERE name = 'log_cleared_through'");
+    const int64_t through = select.step() ? select.int64(0) : 0;
+    select.reset();
+    return through;
 }
 
 int64_t ActivityLog::clearCount(SqliteDatabase &db)
@@ -364,13 +420,14 @@ void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
                                             const std::string &userDescription)
 {
     m_db.statement("UPDATE dl SET fallback_description = ?2, device_description = ?3, "
-                   "device_user_description = ?4 WHERE device_id = ?1 AND "
+                   "device_user_description = ?4 WHERE device_id = ?1 AND id > ?5 AND "
                    "(fallback_description <> ?2 OR device_description <> ?3 OR "
                    "device_user_description <> ?4)")
         .bind(1, deviceId)
         .bindText(2, fallbackDescription)
         .bindText(3, description)
         .bindText(4, userDescription)
+        .bind(5, m_clearedThrough)
         .run();
     if (m_db.changes() > 0)
         m_pendingDescriptions = true;
@@ -378,6 +435,19 @@ void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
 
 int64_t ActivityLog::count(const LogFilter &filter)
 {
+    if (isClearing()) {
+        // Only the entries added since the clear count: a walk of the table's end.
+        auto &count = m_db.statement(filter.since ? "SELECT count(*) FROM dl NOT INDEXED WHERE "
+                                                    "id > ?1 AND event_time >= ?2"
+                                                  : "SELECT count(*) FROM dl WHERE id > ?1");
+        count.bind(1, m_clearedThrough);
+        if (filter.since)
+            count.bindText(2, *filter.since);
+        count.step();
+        const int64_t n = count.int64(0);
+        count.reset();
+        return n;
+    }
     LogPositionIndex &time = index(LogOrder::Time);
     if (!filter.since)
         return time.total();
@@ -391,7 +461,20 @@ std::vector<LogRecord> ActivityLog::window(const LogFilter &filter, int64_t offs
         return records;
 
     std::vector<int64_t> ids;
-    if (!filter.since) {
+    if (isClearing()) {
+        // The entries added since the clear, sorted as they are: the indexes hold the cleared
+        // ones too.
+        auto &select = m_db.statement(std::string("SELECT id FROM dl NOT INDEXED WHERE id > ?1") +
+                                      (filter.since ? " AND event_time >= ?4" : "") + " ORDER BY " +
+                                      LogOrder::get(filter.order).orderByClause(filter.descending) +
+                                      " LIMIT ?2 OFFSET ?3");
+        select.bind(1, m_clearedThrough).bind(2, limit).bind(3, offset);
+        if (filter.since)
+            select.bindText(4, *filter.since);
+        while (select.step())
+            ids.push_back(select.int64(0));
+        select.reset();
+    } else if (!filter.since) {
         ids = index(filter.order).ids(filter.descending, offset, limit);
     } else if (filter.order == LogOrder::Time) {
         // The entries since a time are the newest ones: a stretch of positions in time order.

@@ -62,7 +62,16 @@ public:
     // true when more are still to go.
     bool prune(uint32_t type, uint32_t value, std::time_t now,
                const std::function<std::string(std::time_t)> &localTime, int64_t maxEntries);
+    // Clears the log at once: every entry there is now is out of sight from this change on,
+    // and removeCleared() takes them out of the table bit by bit. Until it is done, counts
+    // and windows read the entries added since straight from the table (few, so quick), and
+    // prune() leaves everything where it is.
     void clear();
+    bool isClearing() const { return m_clearedThrough > 0; }
+    // Removes up to maxEntries of the cleared entries; true when more are left.
+    bool removeCleared(int64_t maxEntries);
+    // The highest id a clear hides (0: none), as the connection sees it now.
+    static int64_t clearedThrough(SqliteDatabase &db);
     // The device's descriptions changed: its entries follow.
     void deviceDescriptionsChanged(int64_t deviceId, const std::string &fallbackDescription,
                                    const std::string &description,
@@ -107,4 +116,5 @@ private:
     bool m_pendingDescriptions = false;
     int64_t m_pendingBytes = 0;
     int64_t m_nextId = 0; // in a change: the id the next entry gets; 0 before the first
+    int64_t m_clearedThrough = 0;
 };

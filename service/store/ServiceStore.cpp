@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -165,8 +166,24 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
     m_db->exec("PRAGMA secure_delete = FAST");
     createSchema();
     m_log = std::make_unique<ActivityLog>(*m_db, options.logIndexSpacing);
-    if (m_options.pruneInBackground)
+    if (m_options.pruneInBackground) {
+        // Checkpoints copy megabytes and wait for the disk: on that thread, never while a
+        // request waits for the store. The write-ahead log is checkpointed once it holds a
+        // thousand frames, as SQLite would.
+        m_db->setCommitHook([this](int64_t frames) {
+            if (frames < 1000)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_pruneMutex);
+                m_checkpointWanted = true;
+            }
+            m_pruneChanged.notify_all();
+        });
+        // A clear a stop cut short goes on.
+        m_log->syncWithDatabase();
+        m_pruneWanted = m_log->isClearing();
         m_pruner = std::thread(&ServiceStore::pruneLoop, this);
+    }
 }
 
 ServiceStore::~ServiceStore()
@@ -182,6 +199,7 @@ ServiceStore::~ServiceStore()
         }
         m_turnChanged.notify_all();
         m_pruner.join();
+        m_db->setCommitHook(nullptr);
     }
     stopWarming();
 }
@@ -254,17 +272,26 @@ void ServiceStore::warm()
                 int64_t before = 0;
                 std::string horizon;
                 LogOrder::Kind kind = LogOrder::KindCount;
+                bool busy = false;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_log->syncWithDatabase();
                     followClock();
                     before = m_log->generation();
                     horizon = m_log->recentHorizon();
-                    for (int k = 0; k < LogOrder::KindCount; ++k)
+                    // While a prune or a clear goes on, every step of it would make a
+                    // build useless, and a build's read keeps the write-ahead log from
+                    // starting over: they wait for it to end.
+                    busy = m_log->isClearing() || m_pruning;
+                    for (int k = 0; k < LogOrder::KindCount && !busy; ++k)
                         if (!m_log->isIndexBuilt(static_cast<LogOrder::Kind>(k))) {
                             kind = static_cast<LogOrder::Kind>(k);
                             break;
                         }
+                }
+                if (busy) {
+                    retrying = true;
+                    break;
                 }
                 if (kind == LogOrder::KindCount)
                     break;
@@ -795,8 +822,13 @@ bool ServiceStore::pruneLog()
     while (prune.step())
         (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
     prune.reset();
-    return m_log->prune(
+    const bool more = m_log->prune(
         type, value, m_clock(), [this](std::time_t t) { return localTime(t); }, PruneBatch);
+    if (!m_log->isClearing())
+        return more;
+    // What a clear left goes first; the prune settings are looked at once it is done.
+    m_log->removeCleared(PruneBatch);
+    return true;
 }
 
 void ServiceStore::continuePruning()
@@ -818,20 +850,48 @@ void ServiceStore::continuePruning()
 
 void ServiceStore::pruneLoop()
 {
+    std::unique_ptr<SqliteDatabase> checkpointer;
+    const auto checkpointIfWanted = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m_pruneMutex);
+            if (!std::exchange(m_checkpointWanted, false))
+                return;
+        }
+        if (!checkpointer) {
+            checkpointer = std::make_unique<SqliteDatabase>(m_path);
+            // A connection learns that the database keeps a write-ahead log when it first
+            // reads it; until then a checkpoint does nothing.
+            checkpointer->exec("PRAGMA journal_mode = WAL");
+            checkpointer->exec("PRAGMA journal_size_limit = " +
+                               std::to_string(m_options.walSizeLimit));
+        }
+        checkpointer->checkpoint();
+    };
     for (;;) {
+        bool prune = false;
         {
             std::unique_lock<std::mutex> lock(m_pruneMutex);
-            m_pruneChanged.wait(lock, [this] { return m_pruneStop || m_pruneWanted; });
+            m_pruneChanged.wait(
+                lock, [this] { return m_pruneStop || m_pruneWanted || m_checkpointWanted; });
             if (m_pruneStop)
                 return;
-            m_pruneWanted = false;
+            prune = std::exchange(m_pruneWanted, false);
         }
         try {
-            while (waitForTurn() && change([&] { return pruneLog(); }, Turn::Background)) {
+            checkpointIfWanted();
+            // Each step's frames go into the database before the next step writes more, so
+            // the write-ahead log stays about one step long.
+            m_pruning = prune;
+            while (prune && waitForTurn()) {
+                prune = change([&] { return pruneLog(); }, Turn::Background);
+                checkpointIfWanted();
             }
         } catch (const std::exception &) {
             // A busy or failing database: the next entry added tries again.
+            checkpointer.reset();
         }
+        if (m_pruning.exchange(false))
+            wakeWarmer();
     }
 }
 
@@ -864,6 +924,9 @@ void ServiceStore::clearLog()
         m_log->clear();
         return true;
     });
+    // The cleared entries are removed afterwards, as a prune's are.
+    m_pruneLeft = true;
+    continuePruning();
 }
 
 std::chrono::steady_clock::time_point ServiceStore::steadyNow() const

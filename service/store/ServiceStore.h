@@ -54,9 +54,10 @@ public:
         std::function<std::chrono::steady_clock::time_point()> steadyClock;
         // After a checkpoint the write-ahead log file is cut back to this size.
         int64_t walSizeLimit = 4 * 1024 * 1024;
-        // Where pruning goes on once a change has removed its share: on a thread of the
-        // store's own (the service), or in the caller's thread right after the change (the
-        // companion command). Either way in small transactions that let other work in.
+        // Where pruning (and the removal of cleared entries) goes on once a change has
+        // removed its share: on a thread of the store's own (the service), which also
+        // checkpoints the write-ahead log, or in the caller's thread right after the change
+        // (the companion command). Either way in small transactions that let other work in.
         bool pruneInBackground = false;
     };
 
@@ -114,6 +115,8 @@ public:
     std::vector<int64_t> addLogRecords(const std::vector<LogRecord> &entries);
     int64_t logCount(const LogFilter &filter);
     std::vector<LogRecord> logWindow(const LogFilter &filter, int64_t offset, int64_t limit);
+    // Empties the log at once, as far as anyone reading it sees; the cleared entries leave
+    // the table afterwards, as a prune's do.
     void clearLog();
 
     // Exports of the log: each reads the entries that matched its filter when it began, in
@@ -216,6 +219,8 @@ private:
     std::mutex m_pruneMutex;
     std::condition_variable m_pruneChanged;
     bool m_pruneWanted = false;
+    bool m_checkpointWanted = false;
     std::atomic<bool> m_pruneStop{false};
+    std::atomic<bool> m_pruning{false}; // the background thread is at it
     std::thread m_pruner;
 };

@@ -1,5 +1,6 @@
 // The activity log: windows in every order at any offset (checked against a plain sort of
 // the whole log), counts, pruning, and changes that are all-or-nothing.
+#include "ActivityLog.h"
 #include "LogQuery.h"
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
@@ -80,7 +81,13 @@ std::vector<int64_t> referenceOrder(const std::vector<LogRecord> &records, const
 class LogFixture
 {
 protected:
-    explicit LogFixture(int64_t spacing) : spacing(spacing), store(dir.file("service.db"), spacing)
+    explicit LogFixture(int64_t spacing, bool pruneInBackground = false)
+        : spacing(spacing), store(dir.file("service.db"), [&] {
+              ServiceStore::Options options;
+              options.logIndexSpacing = spacing;
+              options.pruneInBackground = pruneInBackground;
+              return options;
+          }())
     {
         store.setClock([this] { return now; });
         const char *names[][4] = {{"SanDisk", "Cruzer", "USB Mass Storage", ""},
@@ -128,11 +135,17 @@ protected:
     // Every order and direction, with and without a time range, at offsets across the log
     // and at both ends. The ranges begin within the reach of the recent times but for the
     // last, which goes back further than the logs page ever does.
+    // The entries there are, those of a clear still being removed (up to clearedThrough) left
+    // out.
     void expectWindowsMatchReference(std::vector<std::string> ranges = {"", "2026-03-03 11:00:00",
                                                                         "2026-03-06 00:00:00",
-                                                                        "2025-12-01 00:00:00"})
+                                                                        "2025-12-01 00:00:00"},
+                                     int64_t clearedThrough = 0)
     {
-        const std::vector<LogRecord> records = allRecords(dir.file("service.db"));
+        std::vector<LogRecord> records = allRecords(dir.file("service.db"));
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [&](const LogRecord &r) { return r.id <= clearedThrough; }),
+                      records.end());
         for (const std::string &since : ranges) {
             for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
                 for (const bool descending : {false, true}) {
@@ -518,22 +531,76 @@ TEST(LogExportLimits, OverlappingExportsHoldTheWriteAheadLogBackNot)
     EXPECT_TRUE(shrank) << "-wal " << fileSize(path + "-wal") << " after growing to " << grown;
 }
 
-// A clear takes the entries' pages back without writing each of them again: the -wal grows
-// by a small part of what the log took (it used to grow by all of it, which made a clear of
-// a large log hold the service for seconds).
+// A clear is one small change, whatever the size of the log: the -wal grows by a small part
+// of what the log took (it used to grow by all of it, which held the service for seconds
+// with a large log). The cleared entries leave the table in small steps afterwards, begun
+// again by the next entry added when a stop cut them short.
 TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
 {
     TempDir dir;
     const std::string path = dir.file("service.db");
+    {
+        ServiceStore store(path);
+        addFileEntries(store, 5000);
+    }
+    const auto rows = [&path] {
+        SqliteDatabase db(path);
+        auto &count = db.statement("SELECT count(*) FROM dl");
+        count.step();
+        const int64_t n = count.int64(0);
+        count.reset();
+        return n;
+    };
+    {
+        SqliteDatabase db(path);
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        ASSERT_EQ(fileSize(path + "-wal"), 0);
+        const int64_t log = fileSize(path);
+        ActivityLog activity(db);
+        SqliteDatabase::Transaction transaction(db);
+        activity.beginChange();
+        activity.clear();
+        transaction.commit();
+        activity.endChange(true);
+        EXPECT_LT(fileSize(path + "-wal"), log / 10) << "of a database of " << log;
+    }
     ServiceStore store(path);
-    addFileEntries(store, 5000);
-    SqliteDatabase(path).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    ASSERT_EQ(fileSize(path + "-wal"), 0);
-    const int64_t log = fileSize(path);
+    EXPECT_EQ(store.logCount(LogFilter()), 0);
+    EXPECT_TRUE(store.logWindow(LogFilter(), 0, 35).empty());
+    LogRecord entry;
+    entry.deviceId = store.devices().front().id;
+    entry.eventType = 1;
+    const int64_t id = store.addLogRecord(entry);
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(store.logWindow(LogFilter(), 0, 35).size(), 1u);
+    EXPECT_EQ(store.logWindow(LogFilter(), 0, 35).front().id, id);
+}
 
+// In the service the cleared entries leave the table on a thread of the store's own: until
+// they are gone, the log shows only what was added since, in every order and time range;
+// then the orders are warmed again over what is left.
+class ClearingLog : public LogFixture, public testing::Test
+{
+protected:
+    ClearingLog() : LogFixture(4, true) {}
+};
+
+TEST_F(ClearingLog, ShowsWhatCameSinceWhileTheClearedEntriesGo)
+{
+    store.startWarming();
+    store.addLogRecords(randomEntries(20000));
+    const int64_t newest = store.logWindow(LogFilter(), 0, 1).front().id;
     store.clearLog();
     EXPECT_EQ(store.logCount(LogFilter()), 0);
-    EXPECT_LT(fileSize(path + "-wal"), log / 10) << "of a database of " << log;
+    for (int i = 0; i < 60; ++i)
+        store.addLogRecord(randomEntry());
+    expectWindowsMatchReference({"", "2026-03-03 11:00:00"}, newest);
+
+    ASSERT_TRUE(store.waitUntilWarm(120000));
+    for (const LogRecord &r : allRecords(dir.file("service.db")))
+        ASSERT_GT(r.id, newest);
+    expectWindowsMatchReference();
+    store.stopWarming();
 }
 
 // An export of 100,000 entries read window by window, as the logs page reads it, while

@@ -1,14 +1,16 @@
 // orv-service pruning most of a large log, set off by a device plugged: meanwhile a client
 // asking over and over, as the applications do, gets every answer within the service link's
-// own wait (the 1000 ms the applications give the service), and devices plugged meanwhile
-// still get their entries.
+// own wait (the 1000 ms the applications give the service), devices plugged meanwhile still
+// get their entries, and the -wal stays small.
 #include "Program.h"
 #include "ServiceClient.h"
 #include "ServiceTestUtil.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -79,6 +81,7 @@ void TestLogPruneWhileServing::everyRequestIsAnsweredWhileMostOfTheLogIsPruned()
     QStringList unanswered;
     int answered = 0;
     bool pruned = false;
+    qint64 largestWal = 0;
     std::thread client([&] {
         const QString requests[] = {
             QStringLiteral("GET:LOG:COUNT:*"), QStringLiteral("GET:LOG:FILTER:0:35:"),
@@ -89,6 +92,7 @@ void TestLogPruneWhileServing::everyRequestIsAnsweredWhileMostOfTheLogIsPruned()
             ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
             const QString reply = link.sendRequest(request, &outcome);
             std::lock_guard<std::mutex> lock(mutex);
+            largestWal = std::max(largestWal, QFileInfo(db + QStringLiteral("-wal")).size());
             if (!isAnswered(outcome)) {
                 unanswered << request;
                 continue;
@@ -114,6 +118,9 @@ void TestLogPruneWhileServing::everyRequestIsAnsweredWhileMostOfTheLogIsPruned()
                             .arg(unanswered.size() + answered)
                             .arg(unanswered.join(QStringLiteral(", ")))));
     QVERIFY(pruned);
+    // Each step's share goes into the database before the next: the -wal stays a few steps
+    // long (it used to take the whole prune).
+    QVERIFY2(largestWal < 16 * 1024 * 1024, qPrintable(QString::number(largestWal)));
     // Both sticks' connections are in the log, among its newest entries.
     const QString newest = link.sendRequest(QStringLiteral("GET:LOG:FILTER:0:35:"));
     QVERIFY2(newest.contains(QLatin1String("PRUNE-A")) && newest.contains(QLatin1String("PRUNE-B")),
