@@ -159,11 +159,6 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
     m_db->exec("PRAGMA journal_size_limit = " + std::to_string(options.walSizeLimit));
     // The log's indexes are large: a bigger page cache keeps inserts into them fast.
     m_db->exec("PRAGMA cache_size = -65536");
-    // Deleted entries are overwritten where their pages are written anyway, but freed pages
-    // are not written again just to blank them: that made a clear of a large log write the
-    // whole log once more into the write-ahead log, holding everything meanwhile. Freed
-    // pages are reused for new entries; the file is its owner's alone.
-    m_db->exec("PRAGMA secure_delete = FAST");
     createSchema();
     m_log = std::make_unique<ActivityLog>(*m_db, options.logIndexSpacing);
     if (m_options.pruneInBackground) {
