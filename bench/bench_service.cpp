@@ -3,9 +3,13 @@
 // the logs page sends (each column both ways), with and without each of its time ranges, at
 // the first, middle and last window: median under 5 ms and worst under 20 ms per case (the
 // same SQL straight in SQLite beside it, for comparison); the first window of an order once
-// the orders have warmed up after a drop under 20 ms; "GET:LISTALL" with 10,000 devices
-// under 30 ms; one "GET:SETTING" while 64 clients hold their connections open without a
-// word: under 5 ms, and under twice the time without them.
+// the orders have warmed up after a drop under 20 ms; the opening of an export of the
+// million entries, in any order and time range, well under the applications' 1000 ms; a
+// prune of most of the million entries (to 20 MB) set off by one entry added, and a clear
+// of them (answered at once), with every other request meanwhile answered well under
+// 1000 ms and the -wal small; "GET:LISTALL" with 10,000 devices under 30 ms; one
+// "GET:SETTING" while 64 clients hold their connections open without a word: under 5 ms,
+// and under twice the time without them.
 #include "LogOrder.h"
 #include "RequestHandler.h"
 #include "ServiceServer.h"
@@ -19,16 +23,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,16 +60,22 @@ std::string askService(const std::string &path, const std::string &request)
     return reply;
 }
 
-// A running service over a database of its own, removed at exit.
+// A running service over a database of its own, removed at exit; a copy of another one's
+// when given, with the store's options.
 class Service
 {
 public:
-    explicit Service(const std::string &tag)
+    explicit Service(const std::string &tag, const std::string &copyOf = std::string(),
+                     const ServiceStore::Options &storeOptions = ServiceStore::Options())
     {
         char pattern[] = "/tmp/orv-bench-XXXXXX";
         m_dir = mkdtemp(pattern);
         dbPath = m_dir + "/service.db";
-        store = std::make_unique<ServiceStore>(dbPath);
+        if (!copyOf.empty()) {
+            SqliteDatabase(copyOf).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            std::filesystem::copy_file(copyOf, dbPath);
+        }
+        store = std::make_unique<ServiceStore>(dbPath, storeOptions);
         handler = std::make_unique<RequestHandler>(*store);
         ServiceServer::Options options;
         options.path = "/tmp/orv-bench-" + tag + "-" + std::to_string(getpid());
@@ -466,6 +479,166 @@ BENCHMARK(BM_LogWindowAfterWarmUp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// The opening of an export of the million entries through the socket: the service reads
+// the ids of every matching entry at once (then closes it again).
+void BM_LogExportOpen(benchmark::State &state)
+{
+    Service &service = logService();
+    std::string request = "GET:LOG:EXPORT:OPEN:";
+    if (state.range(1) != 0)
+        request += "WHERE:dl.event_time >= '" + rangeStart(int(state.range(1))) + "':";
+    request += orders[state.range(0)];
+    int64_t count = 0;
+    for (auto _ : state) {
+        const std::string reply = askService(service.path, request);
+        const size_t colon = reply.find(':');
+        if (colon == std::string::npos) {
+            state.SkipWithError(("not opened: " + reply).c_str());
+            return;
+        }
+        count = std::atoll(reply.c_str() + colon + 1);
+        state.PauseTiming();
+        askService(service.path, "GET:LOG:EXPORT:CLOSE:" + reply.substr(0, colon));
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = double(count);
+}
+BENCHMARK(BM_LogExportOpen)
+    ->ArgNames({"order", "range"})
+    ->ArgsProduct({{0, 1, 2}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// A client asking for the count over and over, as the applications might while the service
+// works through a large change, until finished() says the work is done (after started):
+// every wait, the largest -wal seen and when it was done.
+struct Asked
+{
+    std::vector<double> waits;
+    int64_t largestWal = 0;
+    double doneAfter = 0;
+
+    void report(benchmark::State &state) const
+    {
+        std::vector<double> sorted = waits;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["requests"] = double(sorted.size());
+        state.counters["p99_wait_ms"] = sorted[size_t(double(sorted.size() - 1) * 0.99)];
+        state.counters["worst_wait_ms"] = sorted.back();
+        state.counters["wal_MB"] = double(largestWal) / (1024.0 * 1024.0);
+        state.counters["done_s"] = doneAfter;
+    }
+};
+
+Asked askUntil(Service &service, std::chrono::steady_clock::time_point started,
+               const std::function<bool(int64_t count)> &finished)
+{
+    Asked asked;
+    for (;;) {
+        const auto sent = std::chrono::steady_clock::now();
+        const int64_t count = std::atoll(askService(service.path, "GET:LOG:COUNT:*").c_str());
+        const auto now = std::chrono::steady_clock::now();
+        asked.waits.push_back(std::chrono::duration<double, std::milli>(now - sent).count());
+        std::error_code error;
+        const auto wal = std::filesystem::file_size(service.dbPath + "-wal", error);
+        asked.largestWal = std::max<int64_t>(asked.largestWal, error ? 0 : int64_t(wal));
+        if (finished(count)) {
+            asked.doneAfter = std::chrono::duration<double>(now - started).count();
+            return asked;
+        }
+    }
+}
+
+// orv-service's store on a copy of the million-entry log, as it runs after its start:
+// pruning and the removal of cleared entries in the background, every order warmed.
+std::unique_ptr<Service> copyOfTheLog(const std::string &tag)
+{
+    ServiceStore::Options options;
+    options.pruneInBackground = true;
+    auto copy = std::make_unique<Service>(tag, logService().dbPath, options);
+    copy->store->startWarming();
+    if (!copy->store->waitUntilWarm(600000))
+        std::cerr << "the copy's orders did not warm up" << std::endl;
+    copy->start();
+    return copy;
+}
+
+// A prune of most of the million entries, as orv-service runs it, on a copy of the log: the
+// log limited to 20 MB, then one entry added (a device plugged). Meanwhile a client asks
+// for the count over and over until the log is within its limit. Reported: how long the
+// entry's own change took, the seconds until the prune was done, the longest and
+// 99th-percentile wait of the client's requests, and the largest -wal seen.
+void BM_LogPruneMostOfTheLog(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Service> copy = copyOfTheLog("prune");
+        copy->store->setSetting("prune_type", {3, "1"});
+        copy->store->setSetting("prune_value", {3, "20"});
+        const int64_t before = copy->store->logCount(LogFilter());
+        const int64_t deviceId = copy->store->devices().front().id;
+        SqliteDatabase watch(copy->dbPath);
+        state.ResumeTiming();
+
+        std::atomic<bool> added{false};
+        Asked asked;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread client([&] {
+            // Done once the log is within its 20 MB.
+            asked = askUntil(*copy, started, [&](int64_t) {
+                auto &bytes =
+                    watch.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
+                const bool within = bytes.step() && bytes.int64(0) <= 20 * 1024 * 1024;
+                bytes.reset();
+                return added && within;
+            });
+        });
+        LogRecord entry;
+        entry.deviceId = deviceId;
+        entry.eventType = 1;
+        copy->store->addLogRecord(entry);
+        state.counters["add_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        added = true;
+        client.join();
+        state.counters["removed"] = double(before + 1 - copy->store->logCount(LogFilter()));
+        asked.report(state);
+    }
+}
+BENCHMARK(BM_LogPruneMostOfTheLog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// "GET:CLEARLOG" of the million entries on a copy of the log: the time of its reply, then
+// the client's waits until the cleared entries have left the table (in the background).
+void BM_LogClear(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Service> copy = copyOfTheLog("clear");
+        SqliteDatabase watch(copy->dbPath);
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        const std::string reply = askService(copy->path, "GET:CLEARLOG");
+        state.counters["clear_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        if (reply != "OK") {
+            state.SkipWithError(("not cleared: " + reply).c_str());
+            return;
+        }
+        const Asked asked = askUntil(*copy, started, [&](int64_t count) {
+            auto &left = watch.statement(
+                "SELECT value FROM service_state WHERE name = 'log_cleared_through'");
+            const bool done = !left.step() || left.int64(0) == 0;
+            left.reset();
+            return count == 0 && done;
+        });
+        asked.report(state);
+    }
+}
+BENCHMARK(BM_LogClear)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 long residentKilobytes()
 {

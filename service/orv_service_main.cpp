@@ -21,7 +21,7 @@ namespace {
 const char Usage[] =
     "usage: orv-service --db PATH [--socket PATH] [--sim-socket PATH]\n"
     "                   [--settings-console-path PATH] [--notifier-path PATH]\n"
-    "                   [--smtp-port PORT] [--export-wal-limit BYTES]\n"
+    "                   [--smtp-port PORT]\n"
     "  --db PATH          the service's database (created when missing)\n"
     "  --socket PATH      where to listen (default /tmp/orv-zc239fd3)\n"
     "  --sim-socket PATH  the simulation's control socket, where orv-servicectl plugs and\n"
@@ -30,9 +30,6 @@ const char Usage[] =
     "                     where the applications listen (default: the console user's paths)\n"
     "  --smtp-port PORT   the port of the mail server for alert and test mails (default: the\n"
     "                     \"mail\" service's port, or 25); a testing aid\n"
-    "  --export-wal-limit BYTES\n"
-    "                     end a log export once this much was written to the database's\n"
-    "                     write-ahead log since it began (default 64 MiB); a testing aid\n"
     "ORV_IOKIT_TIME_SCALE in the environment shortens the simulated kernel's waits.\n";
 
 // mkdir -p for the database's folder, private to the user.
@@ -68,6 +65,8 @@ int main(int argc, char **argv)
     ServiceServer::Options options;
     DeviceControl::Options deviceOptions;
     ServiceStore::Options storeOptions;
+    // A prune of a large log goes on beside the requests and the devices' events.
+    storeOptions.pruneInBackground = true;
     unsigned short smtpPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -87,14 +86,6 @@ int main(int argc, char **argv)
                 std::cerr << "orv-service: not a port: " << argv[i] << "\n" << Usage;
                 return 2;
             }
-        } else if (arg == "--export-wal-limit" && hasValue) {
-            const std::string text = argv[++i];
-            if (text.empty() || text.size() > 15 ||
-                text.find_first_not_of("0123456789") != std::string::npos) {
-                std::cerr << "orv-service: not a size in bytes: " << text << "\n" << Usage;
-                return 2;
-            }
-            storeOptions.logExportWalLimit = std::stoll(text);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
             return 0;

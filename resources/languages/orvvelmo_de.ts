@@ -811,6 +811,34 @@
         <translation>Ihr Protokoll wurde erfolgreich exportiert.</translation>
     </message>
     <message>
+        <source>Your logs could not be exported.</source>
+        <translation>Ihr Protokoll konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>The file could not be written: %1</source>
+        <translation>Die Datei konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>The service did not answer.</source>
+        <translation>Der Dienst hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>Too many exports are running at once. Try again when one of them has finished.</source>
+        <translation>Es laufen zu viele Exporte gleichzeitig. Versuchen Sie es erneut, sobald einer davon beendet ist.</translation>
+    </message>
+    <message>
+        <source>The log was cleared during the export.</source>
+        <translation>Das Protokoll wurde während des Exports geleert.</translation>
+    </message>
+    <message>
+        <source>The service no longer holds this export: it was restarted, or the export was left unread for too long.</source>
+        <translation>Der Dienst hält diesen Export nicht mehr bereit: Er wurde neu gestartet, oder der Export blieb zu lange ungelesen.</translation>
+    </message>
+    <message>
+        <source>The service could not read the log: %1</source>
+        <translation>Der Dienst konnte das Protokoll nicht lesen: %1</translation>
+    </message>
+    <message>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>

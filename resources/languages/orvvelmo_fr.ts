@@ -811,6 +811,34 @@
         <translation>Votre journal a été exporté avec succès.</translation>
     </message>
     <message>
+        <source>Your logs could not be exported.</source>
+        <translation>Votre journal n&apos;a pas pu être exporté.</translation>
+    </message>
+    <message>
+        <source>The file could not be written: %1</source>
+        <translation>Le fichier n&apos;a pas pu être écrit : %1</translation>
+    </message>
+    <message>
+        <source>The service did not answer.</source>
+        <translation>Le service n&apos;a pas répondu.</translation>
+    </message>
+    <message>
+        <source>Too many exports are running at once. Try again when one of them has finished.</source>
+        <translation>Trop d&apos;exportations sont en cours en même temps. Réessayez quand l&apos;une d&apos;elles sera terminée.</translation>
+    </message>
+    <message>
+        <source>The log was cleared during the export.</source>
+        <translation>Le journal a été effacé pendant l&apos;exportation.</translation>
+    </message>
+    <message>
+        <source>The service no longer holds this export: it was restarted, or the export was left unread for too long.</source>
+        <translation>Le service ne conserve plus cette exportation : il a été redémarré, ou l&apos;exportation est restée trop longtemps sans être lue.</translation>
+    </message>
+    <message>
+        <source>The service could not read the log: %1</source>
+        <translation>Le service n&apos;a pas pu lire le journal : %1</translation>
+    </message>
+    <message>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>

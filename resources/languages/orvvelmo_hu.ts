@@ -811,6 +811,34 @@
         <translation>A napló exportálása sikerült.</translation>
     </message>
     <message>
+        <source>Your logs could not be exported.</source>
+        <translation>A napló exportálása nem sikerült.</translation>
+    </message>
+    <message>
+        <source>The file could not be written: %1</source>
+        <translation>A fájl nem írható: %1</translation>
+    </message>
+    <message>
+        <source>The service did not answer.</source>
+        <translation>A szolgáltatás nem válaszolt.</translation>
+    </message>
+    <message>
+        <source>Too many exports are running at once. Try again when one of them has finished.</source>
+        <translation>Túl sok exportálás fut egyszerre. Próbálja újra, ha valamelyik befejeződött.</translation>
+    </message>
+    <message>
+        <source>The log was cleared during the export.</source>
+        <translation>A naplót az exportálás közben törölték.</translation>
+    </message>
+    <message>
+        <source>The service no longer holds this export: it was restarted, or the export was left unread for too long.</source>
+        <translation>A szolgáltatás már nem tárolja ezt az exportálást: újraindult, vagy az exportálást túl sokáig nem olvasták.</translation>
+    </message>
+    <message>
+        <source>The service could not read the log: %1</source>
+        <translation>A szolgáltatás nem tudta olvasni a naplót: %1</translation>
+    </message>
+    <message>
         <source>Open</source>
         <translation>Megnyitás</translation>
     </message>

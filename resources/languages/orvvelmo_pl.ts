@@ -811,6 +811,34 @@
         <translation>Dziennik został wyeksportowany.</translation>
     </message>
     <message>
+        <source>Your logs could not be exported.</source>
+        <translation>Nie udało się wyeksportować dziennika.</translation>
+    </message>
+    <message>
+        <source>The file could not be written: %1</source>
+        <translation>Nie można zapisać pliku: %1</translation>
+    </message>
+    <message>
+        <source>The service did not answer.</source>
+        <translation>Usługa nie odpowiedziała.</translation>
+    </message>
+    <message>
+        <source>Too many exports are running at once. Try again when one of them has finished.</source>
+        <translation>Zbyt wiele eksportów trwa jednocześnie. Spróbuj ponownie, gdy jeden z nich się zakończy.</translation>
+    </message>
+    <message>
+        <source>The log was cleared during the export.</source>
+        <translation>Dziennik został wyczyszczony podczas eksportu.</translation>
+    </message>
+    <message>
+        <source>The service no longer holds this export: it was restarted, or the export was left unread for too long.</source>
+        <translation>Usługa nie przechowuje już tego eksportu: została uruchomiona ponownie lub eksport zbyt długo pozostawał nieodczytany.</translation>
+    </message>
+    <message>
+        <source>The service could not read the log: %1</source>
+        <translation>Usługa nie mogła odczytać dziennika: %1</translation>
+    </message>
+    <message>
         <source>Open</source>
         <translation>Otwórz</translation>
     </message>

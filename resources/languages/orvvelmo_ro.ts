@@ -811,6 +811,34 @@
         <translation>Jurnalul a fost exportat cu succes.</translation>
     </message>
     <message>
+        <source>Your logs could not be exported.</source>
+        <translation>Jurnalul nu a putut fi exportat.</translation>
+    </message>
+    <message>
+        <source>The file could not be written: %1</source>
+        <translation>Fișierul nu a putut fi scris: %1</translation>
+    </message>
+    <message>
+        <source>The service did not answer.</source>
+        <translation>Serviciul nu a răspuns.</translation>
+    </message>
+    <message>
+        <source>Too many exports are running at once. Try again when one of them has finished.</source>
+        <translation>Rulează prea multe exporturi în același timp. Încercați din nou după ce unul dintre ele s-a terminat.</translation>
+    </message>
+    <message>
+        <source>The log was cleared during the export.</source>
+        <translation>Jurnalul a fost golit în timpul exportului.</translation>
+    </message>
+    <message>
+        <source>The service no longer holds this export: it was restarted, or the export was left unread for too long.</source>
+        <translation>Serviciul nu mai păstrează acest export: a fost repornit sau exportul a rămas necitit prea mult timp.</translation>
+    </message>
+    <message>
+        <source>The service could not read the log: %1</source>
+        <translation>Serviciul nu a putut citi jurnalul: %1</translation>
+    </message>
+    <message>
         <source>Open</source>
         <translation>Deschide</translation>
     </message>

@@ -186,17 +186,23 @@ int SqliteDatabase::changes() const
 void SqliteDatabase::setCommitHook(std::function<void(int64_t walFrames)> hook)
 {
     m_commitHook = std::move(hook);
-    // Our hook takes the place of SQLite's checkpoint after commits, which it then runs itself.
     if (m_commitHook)
         sqlite3_wal_hook(m_db, &SqliteDatabase::walHook, this);
     else
         sqlite3_wal_autocheckpoint(m_db, AutoCheckpointFrames);
 }
 
-int SqliteDatabase::walHook(void *self, sqlite3 *db, const char *name, int frames)
+int SqliteDatabase::walHook(void *self, sqlite3 *, const char *, int frames)
 {
     static_cast<SqliteDatabase *>(self)->m_commitHook(frames);
-    if (frames >= AutoCheckpointFrames)
-        sqlite3_wal_checkpoint(db, name);
     return SQLITE_OK;
+}
+
+void SqliteDatabase::checkpoint()
+{
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Busy: another connection is checkpointing right now.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        fail(m_db, rc, "checkpoint");
 }

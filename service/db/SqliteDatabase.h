@@ -96,9 +96,12 @@ public:
     int changes() const;
 
     // Called after each commit of this connection with the number of frames the write-ahead
-    // log holds now (null: none). SQLite's own checkpoint after a commit still follows it.
-    // The hook must not throw.
+    // log holds now, in place of SQLite's own checkpoint after a commit: whoever sets it sees
+    // to the checkpoints (null: SQLite's own again). The hook must not throw.
     void setCommitHook(std::function<void(int64_t walFrames)> hook);
+    // Copies what it can of the write-ahead log into the database without waiting for
+    // anyone, so that the log can start over. Throws SqliteError.
+    void checkpoint();
 
     sqlite3 *handle() const { return m_db; }
 

@@ -105,6 +105,7 @@ void ActivityLog::syncWithDatabase()
         invalidateAll();
         m_dataVersion = current;
         ++m_generation;
+        m_clearedThrough = clearedThrough(m_db);
     }
 }
 
@@ -125,6 +126,7 @@ void ActivityLog::adoptIndex(LogOrder::Kind kind, LogPositionIndex &&built)
 void ActivityLog::beginChange()
 {
     m_pendingBytes = 0;
+    m_nextId = 0;
     m_pending.clear();
     m_pendingOverflow = false;
     m_pendingDescriptions = false;
@@ -133,7 +135,11 @@ void ActivityLog::beginChange()
 void ActivityLog::endChange(bool committed)
 {
     ++m_generation;
-    if (!committed || m_pendingOverflow) {
+    if (!committed) {
+        // Read again what a clear left to do, with everything else.
+        m_dataVersion = -1;
+        invalidateAll();
+    } else if (m_pendingOverflow) {
         invalidateAll();
     } else {
         for (const Pending &change : m_pending) {
@@ -210,12 +216,23 @@ void ActivityLog::addBytes(int64_t delta)
 int64_t ActivityLog::insert(LogRecord r)
 {
     const int64_t size = recordSize(r);
+    if (m_nextId == 0) {
+        // SQLite would give the highest id plus one, which a clear or a prune of the newest
+        // entries gives out again.
+        auto &next = m_db.statement(
+            "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
+            "service_state WHERE name = 'log_last_id'), 0)) + 1");
+        next.step();
+        m_nextId = next.int64(0);
+        next.reset();
+    }
+    r.id = m_nextId++;
     auto &insert = m_db.statement(
         "INSERT INTO dl (device_id, event_time, event_type, device_type, device_right, vendor_id, "
         "product_id, serial_number, vendor_name, product_name, fallback_description, "
         "device_description, device_user_description, user_name, file_name, file_type, "
-        "record_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-        "?16, ?17)");
+        "record_size, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+        "?15, ?16, ?17, ?18)");
     insert.bind(1, r.deviceId)
         .bindText(2, r.eventTime)
         .bind(3, r.eventType)
@@ -233,8 +250,8 @@ int64_t ActivityLog::insert(LogRecord r)
         .bindText(15, r.fileName)
         .bindText(16, r.fileType)
         .bind(17, size)
+        .bind(18, r.id)
         .run();
-    r.id = m_db.lastInsertRowId();
     m_pendingBytes += size;
     track(false, r);
     return r.id;
@@ -251,85 +268,142 @@ std::optional<LogRecord> ActivityLog::record(SqliteDatabase &db, int64_t id)
     return found;
 }
 
-void ActivityLog::removeOldest(int64_t bytesToFree)
+void ActivityLog::remove(const std::vector<std::pair<int64_t, int64_t>> &entries)
+{
+    if (entries.empty())
+        return;
+    std::vector<int64_t> ids;
+    int64_t freed = 0;
+    for (const auto &[id, size] : entries) {
+        ids.push_back(id);
+        freed += size;
+    }
+    trackRemoval(ids);
+    auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
+    for (const int64_t id : ids)
+        remove.reset().bind(1, id).run();
+    addBytes(-freed);
+}
+
+bool ActivityLog::removeOldest(int64_t bytesToFree, int64_t maxEntries)
 {
     auto &walk = m_db.statement(
-        "SELECT id, record_size, event_time FROM dl INDEXED BY dl_by_time ORDER BY event_time, id");
+        "SELECT id, record_size FROM dl INDEXED BY dl_by_time ORDER BY event_time, id LIMIT ?1");
+    walk.bind(1, maxEntries);
+    std::vector<std::pair<int64_t, int64_t>> entries;
     int64_t freed = 0;
-    int64_t count = 0;
-    int64_t lastId = 0;
-    std::string lastTime;
-    std::vector<int64_t> ids;
     while (freed < bytesToFree && walk.step()) {
-        lastId = walk.int64(0);
+        entries.emplace_back(walk.int64(0), walk.int64(1));
         freed += walk.int64(1);
-        lastTime = walk.text(2);
-        if (ids.size() <= MaxTrackedChanges)
-            ids.push_back(lastId);
-        ++count;
     }
     walk.reset();
-    if (count == 0)
-        return;
-    trackRemoval(ids);
-    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, lastTime).run();
-    m_db.statement("DELETE FROM dl WHERE event_time = ?1 AND id <= ?2")
-        .bindText(1, lastTime)
-        .bind(2, lastId)
-        .run();
-    addBytes(-freed);
+    remove(entries);
+    return freed < bytesToFree && static_cast<int64_t>(entries.size()) == maxEntries;
 }
 
-void ActivityLog::removeOlderThan(const std::string &cutoff)
+bool ActivityLog::removeOlderThan(const std::string &cutoff, int64_t maxEntries)
 {
-    auto &oldest = m_db.statement(
-        "SELECT id FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 ORDER BY event_time, id "
-        "LIMIT ?2");
-    oldest.bindText(1, cutoff).bind(2, static_cast<int64_t>(MaxTrackedChanges) + 1);
-    std::vector<int64_t> ids;
+    auto &oldest =
+        m_db.statement("SELECT id, record_size FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 "
+                       "ORDER BY event_time, id LIMIT ?2");
+    oldest.bindText(1, cutoff).bind(2, maxEntries + 1);
+    std::vector<std::pair<int64_t, int64_t>> entries;
     while (oldest.step())
-        ids.push_back(oldest.int64(0));
+        entries.emplace_back(oldest.int64(0), oldest.int64(1));
     oldest.reset();
-    if (ids.empty())
-        return;
-    trackRemoval(ids);
-
-    auto &size = m_db.statement("SELECT total(record_size) FROM dl WHERE event_time < ?1");
-    size.bindText(1, cutoff);
-    size.step();
-    const int64_t freed = size.int64(0);
-    size.reset();
-    m_db.statement("DELETE FROM dl WHERE event_time < ?1").bindText(1, cutoff).run();
-    addBytes(-freed);
+    const bool more = static_cast<int64_t>(entries.size()) > maxEntries;
+    if (more)
+        entries.pop_back();
+    remove(entries);
+    return more;
 }
 
-void ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
-                        const std::function<std::string(std::time_t)> &localTime)
+bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
+                        const std::function<std::string(std::time_t)> &localTime,
+                        int64_t maxEntries)
 {
-    addBytes(m_pendingBytes);
+    if (m_pendingBytes != 0)
+        addBytes(m_pendingBytes);
     m_pendingBytes = 0;
-    if (value == 0)
-        return;
+    if (m_nextId != 0)
+        m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
+                       "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
+            .bind(1, m_nextId - 1)
+            .run();
+    if (value == 0 || maxEntries <= 0 || isClearing())
+        return false;
     if (type == 1) {
         const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
         auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
         const int64_t used = bytes.step() ? bytes.int64(0) : 0;
         bytes.reset();
-        if (used > limit)
-            removeOldest(used - limit);
-    } else if (type == 2 && value <= MaxPruneDays) {
-        removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400));
+        return used > limit && removeOldest(used - limit, maxEntries);
     }
+    if (type == 2 && value <= MaxPruneDays)
+        return removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400),
+                               maxEntries);
+    return false;
 }
 
 void ActivityLog::clear()
 {
-    m_db.statement("DELETE FROM dl").run();
+    // Freeing the pages of a large log takes seconds: the entries are hidden now and removed
+    // in small steps afterwards.
+    auto &highest = m_db.statement(
+        "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
+        "service_state WHERE name = 'log_last_id'), 0))");
+    highest.step();
+    const int64_t through = highest.int64(0);
+    highest.reset();
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
+        .bind(1, through)
+        .run();
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_cleared_through', ?1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = ?1")
+        .bind(1, through)
+        .run();
     m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_bytes'").run();
     m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_clears', 1) "
                    "ON CONFLICT (name) DO UPDATE SET value = value + 1")
         .run();
+    m_clearedThrough = through;
     m_pendingOverflow = true;
+}
+
+bool ActivityLog::removeCleared(int64_t maxEntries)
+{
+    if (!isClearing())
+        return false;
+    auto &cleared = m_db.statement("SELECT id FROM dl WHERE id <= ?1 ORDER BY id LIMIT ?2");
+    cleared.bind(1, m_clearedThrough).bind(2, maxEntries + 1);
+    std::vector<int64_t> ids;
+    while (cleared.step())
+        ids.push_back(cleared.int64(0));
+    cleared.reset();
+    const bool more = static_cast<int64_t>(ids.size()) > maxEntries;
+    if (more)
+        ids.pop_back();
+    auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
+    for (const int64_t id : ids)
+        remove.reset().bind(1, id).run();
+    if (!more) {
+        m_db.statement("UPDATE service_state SET value = 0 WHERE name = 'log_cleared_through'")
+            .run();
+        m_clearedThrough = 0;
+        // The indexes are built anew over what is left.
+        m_pendingOverflow = true;
+    }
+    return more;
+}
+
+int64_t ActivityLog::clearedThrough(SqliteDatabase &db)
+{
+    auto &select =
+        db.statement("SELECT value FROM service_state WHERE name = 'log_cleared_through'");
+    const int64_t through = select.step() ? select.int64(0) : 0;
+    select.reset();
+    return through;
 }
 
 int64_t ActivityLog::clearCount(SqliteDatabase &db)
@@ -346,13 +420,14 @@ void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
                                             const std::string &userDescription)
 {
     m_db.statement("UPDATE dl SET fallback_description = ?2, device_description = ?3, "
-                   "device_user_description = ?4 WHERE device_id = ?1 AND "
+                   "device_user_description = ?4 WHERE device_id = ?1 AND id > ?5 AND "
                    "(fallback_description <> ?2 OR device_description <> ?3 OR "
                    "device_user_description <> ?4)")
         .bind(1, deviceId)
         .bindText(2, fallbackDescription)
         .bindText(3, description)
         .bindText(4, userDescription)
+        .bind(5, m_clearedThrough)
         .run();
     if (m_db.changes() > 0)
         m_pendingDescriptions = true;
@@ -360,6 +435,19 @@ void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
 
 int64_t ActivityLog::count(const LogFilter &filter)
 {
+    if (isClearing()) {
+        // Only the entries added since the clear count: a walk of the table's end.
+        auto &count = m_db.statement(filter.since ? "SELECT count(*) FROM dl NOT INDEXED WHERE "
+                                                    "id > ?1 AND event_time >= ?2"
+                                                  : "SELECT count(*) FROM dl WHERE id > ?1");
+        count.bind(1, m_clearedThrough);
+        if (filter.since)
+            count.bindText(2, *filter.since);
+        count.step();
+        const int64_t n = count.int64(0);
+        count.reset();
+        return n;
+    }
     LogPositionIndex &time = index(LogOrder::Time);
     if (!filter.since)
         return time.total();
@@ -373,7 +461,20 @@ std::vector<LogRecord> ActivityLog::window(const LogFilter &filter, int64_t offs
         return records;
 
     std::vector<int64_t> ids;
-    if (!filter.since) {
+    if (isClearing()) {
+        // The entries added since the clear, sorted as they are: the indexes hold the cleared
+        // ones too.
+        auto &select = m_db.statement(std::string("SELECT id FROM dl NOT INDEXED WHERE id > ?1") +
+                                      (filter.since ? " AND event_time >= ?4" : "") + " ORDER BY " +
+                                      LogOrder::get(filter.order).orderByClause(filter.descending) +
+                                      " LIMIT ?2 OFFSET ?3");
+        select.bind(1, m_clearedThrough).bind(2, limit).bind(3, offset);
+        if (filter.since)
+            select.bindText(4, *filter.since);
+        while (select.step())
+            ids.push_back(select.int64(0));
+        select.reset();
+    } else if (!filter.since) {
         ids = index(filter.order).ids(filter.descending, offset, limit);
     } else if (filter.order == LogOrder::Time) {
         // The entries since a time are the newest ones: a stretch of positions in time order.

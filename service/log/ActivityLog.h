@@ -51,14 +51,27 @@ public:
     // Applies the change to the position indexes once committed; forgets them otherwise.
     void endChange(bool committed);
 
-    // Inserts a complete entry (device fields filled in); returns its id. prune() must
-    // follow in the same change: it also books the entries' sizes.
+    // Inserts a complete entry (device fields filled in); returns its id. Ids only ever
+    // grow, also across a clear or a prune of the newest entries, so an id names one entry
+    // for good (an export holds ids). prune() must follow in the same change: it also books
+    // the entries' sizes and the last id given.
     int64_t insert(LogRecord record);
     // Applies the prune settings: type 1 keeps the newest entries within value megabytes,
-    // type 2 the entries of the last value days; 0 or a zero value keeps everything.
-    void prune(uint32_t type, uint32_t value, std::time_t now,
-               const std::function<std::string(std::time_t)> &localTime);
+    // type 2 the entries of the last value days; 0 or a zero value keeps everything. Removes
+    // at most maxEntries, the oldest first, so that no change holds the database for long;
+    // true when more are still to go.
+    bool prune(uint32_t type, uint32_t value, std::time_t now,
+               const std::function<std::string(std::time_t)> &localTime, int64_t maxEntries);
+    // Clears the log at once: every entry there is now is out of sight from this change on,
+    // and removeCleared() takes them out of the table bit by bit. Until it is done, counts
+    // and windows read the entries added since straight from the table (few, so quick), and
+    // prune() leaves everything where it is.
     void clear();
+    bool isClearing() const { return m_clearedThrough > 0; }
+    // Removes up to maxEntries of the cleared entries; true when more are left.
+    bool removeCleared(int64_t maxEntries);
+    // The highest id a clear hides (0: none), as the connection sees it now.
+    static int64_t clearedThrough(SqliteDatabase &db);
     // The device's descriptions changed: its entries follow.
     void deviceDescriptionsChanged(int64_t deviceId, const std::string &fallbackDescription,
                                    const std::string &description,
@@ -83,8 +96,11 @@ private:
 
     LogPositionIndex &index(LogOrder::Kind kind);
     void invalidateAll();
-    void removeOldest(int64_t bytesToFree);
-    void removeOlderThan(const std::string &cutoff);
+    // Each removes up to maxEntries; true when more are still to go.
+    bool removeOldest(int64_t bytesToFree, int64_t maxEntries);
+    bool removeOlderThan(const std::string &cutoff, int64_t maxEntries);
+    // Removes the entries (ids with their sizes) from the table and what the log books.
+    void remove(const std::vector<std::pair<int64_t, int64_t>> &entries);
     void track(bool removed, const LogRecord &record);
     void trackRemoval(const std::vector<int64_t> &ids);
     void addBytes(int64_t delta);
@@ -99,4 +115,6 @@ private:
     bool m_pendingOverflow = false;
     bool m_pendingDescriptions = false;
     int64_t m_pendingBytes = 0;
+    int64_t m_nextId = 0; // in a change: the id the next entry gets; 0 before the first
+    int64_t m_clearedThrough = 0;
 };

@@ -1,7 +1,7 @@
 #include "ServiceStore.h"
 
 #include "ActivityLog.h"
-#include "LogSnapshot.h"
+#include "LogSelection.h"
 #include "SqliteDatabase.h"
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -159,18 +161,42 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
     m_db->exec("PRAGMA cache_size = -65536");
     createSchema();
     m_log = std::make_unique<ActivityLog>(*m_db, options.logIndexSpacing);
-
-    auto &pageSize = m_db->statement("PRAGMA page_size");
-    pageSize.step();
-    m_walFrameBytes = pageSize.int64(0) + 24; // each frame has a header of its own
-    pageSize.reset();
-    m_db->setCommitHook([this](int64_t frames) { noteWalFrames(frames); });
+    if (m_options.pruneInBackground) {
+        // Checkpoints copy megabytes and wait for the disk: on that thread, never while a
+        // request waits for the store. The write-ahead log is checkpointed once it holds a
+        // thousand frames, as SQLite would.
+        m_db->setCommitHook([this](int64_t frames) {
+            if (frames < 1000)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_pruneMutex);
+                m_checkpointWanted = true;
+            }
+            m_pruneChanged.notify_all();
+        });
+        // A clear a stop cut short goes on.
+        m_log->syncWithDatabase();
+        m_pruneWanted = m_log->isClearing();
+        m_pruner = std::thread(&ServiceStore::pruneLoop, this);
+    }
 }
 
 ServiceStore::~ServiceStore()
 {
+    if (m_pruner.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_pruneMutex);
+            m_pruneStop = true;
+        }
+        m_pruneChanged.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(m_turnMutex);
+        }
+        m_turnChanged.notify_all();
+        m_pruner.join();
+        m_db->setCommitHook(nullptr);
+    }
     stopWarming();
-    m_db->setCommitHook(nullptr);
 }
 
 void ServiceStore::startWarming()
@@ -241,17 +267,26 @@ void ServiceStore::warm()
                 int64_t before = 0;
                 std::string horizon;
                 LogOrder::Kind kind = LogOrder::KindCount;
+                bool busy = false;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_log->syncWithDatabase();
                     followClock();
                     before = m_log->generation();
                     horizon = m_log->recentHorizon();
-                    for (int k = 0; k < LogOrder::KindCount; ++k)
+                    // While a prune or a clear goes on, every step of it would make a
+                    // build useless, and a build's read keeps the write-ahead log from
+                    // starting over: they wait for it to end.
+                    busy = m_log->isClearing() || m_pruning;
+                    for (int k = 0; k < LogOrder::KindCount && !busy; ++k)
                         if (!m_log->isIndexBuilt(static_cast<LogOrder::Kind>(k))) {
                             kind = static_cast<LogOrder::Kind>(k);
                             break;
                         }
+                }
+                if (busy) {
+                    retrying = true;
+                    break;
                 }
                 if (kind == LogOrder::KindCount)
                     break;
@@ -342,14 +377,43 @@ void ServiceStore::createSchema()
     transaction.commit();
 }
 
-template <typename F> auto ServiceStore::change(F &&f)
+class ServiceStore::ForegroundLock
+{
+public:
+    ForegroundLock(ServiceStore &store, Turn turn) : m_store(store)
+    {
+        if (turn == Turn::Background) {
+            m_store.m_mutex.lock();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_store.m_turnMutex);
+            ++m_store.m_waiting;
+        }
+        m_store.m_mutex.lock();
+        {
+            std::lock_guard<std::mutex> lock(m_store.m_turnMutex);
+            --m_store.m_waiting;
+            ++m_store.m_served;
+        }
+        m_store.m_turnChanged.notify_all();
+    }
+    ~ForegroundLock() { m_store.m_mutex.unlock(); }
+    ForegroundLock(const ForegroundLock &) = delete;
+    ForegroundLock &operator=(const ForegroundLock &) = delete;
+
+private:
+    ServiceStore &m_store;
+};
+
+template <typename F> auto ServiceStore::change(F &&f, Turn turn)
 {
     struct WakeWarmer
     {
         ServiceStore &store;
         ~WakeWarmer() { store.wakeWarmer(); }
     } wake{*this};
-    std::lock_guard<std::mutex> lock(m_mutex);
+    ForegroundLock lock(*this, turn);
     SqliteDatabase::Transaction transaction(*m_db);
     m_log->syncWithDatabase();
     followClock();
@@ -400,7 +464,7 @@ template <typename F> auto ServiceStore::read(F &&f)
                 store.wakeWarmer();
         }
     } wake{*this};
-    std::lock_guard<std::mutex> lock(m_mutex);
+    ForegroundLock lock(*this, Turn::Foreground);
     SqliteDatabase::Transaction transaction(*m_db, SqliteDatabase::Transaction::Read);
     const int64_t generation = m_log->generation();
     m_log->syncWithDatabase();
@@ -586,7 +650,7 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
                                       const std::string &userName, int64_t logRight,
                                       std::time_t logTime)
 {
-    return change([&] {
+    DeviceRecord noted = change([&] {
         auto &find = m_db->statement(SelectSameDevice);
         find.bind(1, seen.type)
             .bind(2, seen.vendorId)
@@ -653,6 +717,8 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
         }
         return device;
     });
+    continuePruning();
+    return noted;
 }
 
 int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
@@ -702,7 +768,9 @@ int64_t ServiceStore::addLogRecord(const LogRecord &entry)
 
 std::vector<int64_t> ServiceStore::addLogRecords(const std::vector<LogRecord> &entries)
 {
-    return change([&] { return insertLogRecords(entries); });
+    std::vector<int64_t> ids = change([&] { return insertLogRecords(entries); });
+    continuePruning();
+    return ids;
 }
 
 std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord> &entries,
@@ -741,7 +809,13 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
         record.userDescription = device.userDescription;
         ids.push_back(m_log->insert(std::move(record)));
     }
+    if (pruneLog())
+        m_pruneLeft = true;
+    return ids;
+}
 
+bool ServiceStore::pruneLog()
+{
     auto &prune = m_db->statement("SELECT key, value FROM settings "
                                   "WHERE key IN ('prune_type', 'prune_value')");
     uint32_t type = 0;
@@ -749,8 +823,89 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
     while (prune.step())
         (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
     prune.reset();
-    m_log->prune(type, value, now, [this](std::time_t t) { return localTime(t); });
-    return ids;
+    const bool more = m_log->prune(
+        type, value, m_clock(), [this](std::time_t t) { return localTime(t); }, PruneBatch);
+    if (!m_log->isClearing())
+        return more;
+    // What a clear left goes first; the prune settings are looked at once it is done.
+    m_log->removeCleared(PruneBatch);
+    return true;
+}
+
+void ServiceStore::continuePruning()
+{
+    if (!m_pruneLeft.exchange(false))
+        return;
+    if (m_pruner.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_pruneMutex);
+            m_pruneWanted = true;
+        }
+        m_pruneChanged.notify_all();
+        return;
+    }
+    // One transaction per batch: whoever waits for the store gets in between.
+    while (change([&] { return pruneLog(); })) {
+    }
+}
+
+void ServiceStore::pruneLoop()
+{
+    std::unique_ptr<SqliteDatabase> checkpointer;
+    const auto checkpointIfWanted = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m_pruneMutex);
+            if (!std::exchange(m_checkpointWanted, false))
+                return;
+        }
+        if (!checkpointer) {
+            checkpointer = std::make_unique<SqliteDatabase>(m_path);
+            // A connection learns that the database keeps a write-ahead log when it first
+            // reads it; until then a checkpoint does nothing.
+            checkpointer->exec("PRAGMA journal_mode = WAL");
+            checkpointer->exec("PRAGMA journal_size_limit = " +
+                               std::to_string(m_options.walSizeLimit));
+        }
+        checkpointer->checkpoint();
+    };
+    for (;;) {
+        bool prune = false;
+        {
+            std::unique_lock<std::mutex> lock(m_pruneMutex);
+            m_pruneChanged.wait(
+                lock, [this] { return m_pruneStop || m_pruneWanted || m_checkpointWanted; });
+            if (m_pruneStop)
+                return;
+            prune = std::exchange(m_pruneWanted, false);
+        }
+        try {
+            checkpointIfWanted();
+            // Each step's frames go into the database before the next step writes more, so
+            // the write-ahead log stays about one step long.
+            m_pruning = prune;
+            while (prune && waitForTurn()) {
+                prune = change([&] { return pruneLog(); }, Turn::Background);
+                checkpointIfWanted();
+            }
+        } catch (const std::exception &) {
+            // A busy or failing database: the next entry added tries again.
+            checkpointer.reset();
+        }
+        if (m_pruning.exchange(false))
+            wakeWarmer();
+    }
+}
+
+bool ServiceStore::waitForTurn()
+{
+    // Those waiting for the store go first; a steady stream of them lets a few through,
+    // then the prune takes its turn.
+    const uint64_t lettingThrough = 8;
+    std::unique_lock<std::mutex> lock(m_turnMutex);
+    const uint64_t start = m_served;
+    m_turnChanged.wait(
+        lock, [&] { return m_pruneStop || m_waiting == 0 || m_served - start >= lettingThrough; });
+    return !m_pruneStop;
 }
 
 int64_t ServiceStore::logCount(const LogFilter &filter)
@@ -770,110 +925,109 @@ void ServiceStore::clearLog()
         m_log->clear();
         return true;
     });
+    // The cleared entries are removed afterwards, as a prune's are.
+    m_pruneLeft = true;
+    continuePruning();
+}
+
+std::chrono::steady_clock::time_point ServiceStore::steadyNow() const
+{
+    return m_options.steadyClock ? m_options.steadyClock() : std::chrono::steady_clock::now();
 }
 
 int64_t ServiceStore::openLogExport(const LogFilter &filter, int64_t *count)
 {
     closeIdleLogExports();
-    const auto full = [this] {
-        return std::count_if(m_exports.begin(), m_exports.end(), [](const auto &each) {
-                   return each.second.live != nullptr;
-               }) >= static_cast<std::ptrdiff_t>(MaxLogExports);
-    };
+    const auto full = [this] { return m_exports.size() >= MaxLogExports; };
     {
         std::lock_guard<std::mutex> lock(m_exportMutex);
         if (full())
             throw StoreError("too many log exports at once");
     }
-    // A connection of its own, opened outside the locks: the count may take a moment.
-    auto live = std::make_shared<ExportSnapshot>();
-    live->snapshot = std::make_unique<LogSnapshot>(m_path, filter);
+    // On a connection of its own, outside the locks: reading a large log's ids takes a
+    // moment, and nothing of it is held once they are read.
+    LogSelection selection;
+    {
+        SqliteDatabase db(m_path);
+        selection = LogSelection::take(db, filter);
+    }
     std::lock_guard<std::mutex> lock(m_exportMutex);
     if (full())
         throw StoreError("too many log exports at once");
-    *count = live->snapshot->count();
-    const int64_t id = ++m_lastExportId;
+    // Ids from a restart ago, or another client's, must not be guessed: 62 random bits.
+    std::random_device random;
+    int64_t id = 0;
+    while (id == 0 || m_exports.count(id))
+        id = static_cast<int64_t>(((static_cast<uint64_t>(random()) << 32) | random()) >> 2);
     LogExport &entry = m_exports[id];
-    entry.live = std::move(live);
-    entry.used = std::chrono::steady_clock::now();
+    entry.ids = std::move(selection.ids);
+    entry.clears = selection.clears;
+    entry.used = steadyNow();
+    *count = static_cast<int64_t>(entry.ids.size());
     return id;
 }
 
 std::vector<LogRecord> ServiceStore::logExportWindow(int64_t id, int64_t first, int64_t limit)
 {
-    const int64_t clears = read([&] { return ActivityLog::clearCount(*m_db); });
-    std::shared_ptr<ExportSnapshot> live;
+    std::vector<int64_t> ids;
+    int64_t clears = 0;
     {
-        std::shared_ptr<ExportSnapshot> dropped; // let go of after the lock
         std::lock_guard<std::mutex> lock(m_exportMutex);
         const auto found = m_exports.find(id);
         if (found == m_exports.end())
             throw StoreError("no log export " + std::to_string(id));
         LogExport &entry = found->second;
-        if (!entry.live) {
-            const std::string reason = entry.endedBecause;
-            m_exports.erase(found);
-            throw StoreError(reason);
-        }
-        if (entry.live->snapshot->clears() != clears) {
-            dropped = std::move(entry.live);
-            m_exports.erase(found);
-            throw StoreError("the log was cleared during the export");
-        }
-        entry.used = std::chrono::steady_clock::now();
-        live = entry.live;
+        entry.used = steadyNow();
+        clears = entry.clears;
+        const int64_t size = static_cast<int64_t>(entry.ids.size());
+        if (first >= 0 && first < size && limit > 0)
+            ids.assign(entry.ids.begin() + first,
+                       entry.ids.begin() + std::min(size, first + std::min(limit, size)));
     }
-    std::lock_guard<std::mutex> reading(live->reading);
-    return live->snapshot->window(first, limit);
+    bool cleared = false;
+    std::vector<LogRecord> records = read([&] {
+        std::vector<LogRecord> found;
+        if (ActivityLog::clearCount(*m_db) != clears) {
+            cleared = true;
+            return found;
+        }
+        found.reserve(ids.size());
+        for (const int64_t each : ids)
+            if (auto record = ActivityLog::record(*m_db, each))
+                found.push_back(std::move(*record));
+        return found;
+    });
+    if (cleared) {
+        closeLogExport(id);
+        throw StoreError("the log was cleared during the export");
+    }
+    return records;
 }
 
 bool ServiceStore::closeLogExport(int64_t id)
 {
-    std::shared_ptr<ExportSnapshot> dropped;
+    std::vector<int64_t> dropped; // let go of after the lock
     std::lock_guard<std::mutex> lock(m_exportMutex);
     const auto found = m_exports.find(id);
     if (found == m_exports.end())
         return false;
-    dropped = std::move(found->second.live);
+    dropped.swap(found->second.ids);
     m_exports.erase(found);
     return true;
 }
 
 void ServiceStore::closeIdleLogExports()
 {
-    // A snapshot held open keeps the database's write-ahead log from being reused.
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<std::shared_ptr<ExportSnapshot>> dropped;
+    const auto now = steadyNow();
+    std::vector<std::vector<int64_t>> dropped;
     std::lock_guard<std::mutex> lock(m_exportMutex);
     for (auto it = m_exports.begin(); it != m_exports.end();) {
         if (now - it->second.used < m_options.logExportIdleLimit) {
             ++it;
             continue;
         }
-        dropped.push_back(std::move(it->second.live));
+        dropped.push_back(std::move(it->second.ids));
         it = m_exports.erase(it);
-    }
-}
-
-void ServiceStore::noteWalFrames(int64_t frames)
-{
-    std::vector<std::shared_ptr<ExportSnapshot>> dropped;
-    std::lock_guard<std::mutex> lock(m_exportMutex);
-    // Fewer frames than last time: the log started over, and every frame in it is new.
-    const int64_t written = frames >= m_walFrames ? frames - m_walFrames : frames;
-    m_walFrames = frames;
-    for (auto &[id, entry] : m_exports) {
-        if (!entry.live)
-            continue;
-        entry.walFramesHeld += written;
-        if (entry.walFramesHeld * m_walFrameBytes <= m_options.logExportWalLimit)
-            continue;
-        // Its snapshot goes now, not at its next window: a client that reads once in a while
-        // would hold the log for as long as it likes.
-        dropped.push_back(std::move(entry.live));
-        entry.endedBecause = "the log export was ended: it held back more than " +
-                             std::to_string(m_options.logExportWalLimit / 1024) +
-                             " KiB of the database's write-ahead log";
     }
 }
 

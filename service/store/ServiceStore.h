@@ -4,6 +4,7 @@
 #include "LogQuery.h"
 #include "LogRecord.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class ActivityLog;
-class LogSnapshot;
 class SqliteDatabase;
 
 // A change the store refuses (as opposed to a failing database, which throws SqliteError).
@@ -46,15 +46,19 @@ public:
     {
         // Tunes the log's position indexes (tests make it small).
         int64_t logIndexSpacing = 1024;
-        // An export nobody has read from for this long is closed. The logs page asks for one
-        // window right after the other.
-        std::chrono::milliseconds logExportIdleLimit = std::chrono::seconds(30);
-        // While an export is open, the database's write-ahead log cannot be checkpointed past
-        // its snapshot: once this many bytes of it were written after the snapshot, the
-        // export is ended.
-        int64_t logExportWalLimit = 64 * 1024 * 1024;
+        // An export nobody has read from for this long is closed. It costs the database
+        // nothing meanwhile (it holds only the ids of its entries): this only frees what a
+        // client that went away left behind.
+        std::chrono::milliseconds logExportIdleLimit = std::chrono::minutes(10);
+        // The clock of that limit (tests set their own).
+        std::function<std::chrono::steady_clock::time_point()> steadyClock;
         // After a checkpoint the write-ahead log file is cut back to this size.
         int64_t walSizeLimit = 4 * 1024 * 1024;
+        // Where pruning (and the removal of cleared entries) goes on once a change has
+        // removed its share: on a thread of the store's own (the service), which also
+        // checkpoints the write-ahead log, or in the caller's thread right after the change
+        // (the companion command). Either way in small transactions that let other work in.
+        bool pruneInBackground = false;
     };
 
     // Opens or creates the database. Throws SqliteError, or StoreError for a database of a
@@ -107,26 +111,35 @@ public:
 
     // The activity log. Entries take the device's names, ids and descriptions from the
     // device with entry.deviceId (StoreError when there is none) and an empty event time
-    // becomes the current local time. The prune settings are applied afterwards, in the
-    // same transaction.
+    // becomes the current local time. The prune settings are applied afterwards: the first
+    // PruneBatch entries they remove in the same transaction, the rest in further
+    // transactions of that size (see Options::pruneInBackground).
     int64_t addLogRecord(const LogRecord &entry);
     std::vector<int64_t> addLogRecords(const std::vector<LogRecord> &entries);
     int64_t logCount(const LogFilter &filter);
     std::vector<LogRecord> logWindow(const LogFilter &filter, int64_t offset, int64_t limit);
+    // Empties the log at once, as far as anyone reading it sees; the cleared entries leave
+    // the table afterwards, as a prune's do.
     void clearLog();
 
     // Exports of the log: each reads the entries that matched its filter when it began, in
-    // its order, whatever is added, pruned or changed meanwhile (a snapshot of the database
-    // kept open for it). A clear of the log ends every export begun before it, and so does
-    // its snapshot holding back more than the options' limit of the write-ahead log: its
-    // next window throws StoreError, as windows do for an export that is not open. At most
-    // MaxLogExports at once; one left alone for the options' idle limit is closed.
+    // the order they had then, less those a prune removes meanwhile; what is added
+    // meanwhile is not in it. It holds only their ids, so a slow or paused export costs the
+    // database nothing. A clear of the log ends every export begun before it: its next
+    // window throws StoreError, as windows do for an export that is not open. At most
+    // MaxLogExports at once; one left alone for the options' idle limit is closed. Ids are
+    // drawn at random, so one from before a restart, or another client's, is not guessed.
     static constexpr size_t MaxLogExports = 4;
     // Its id; count becomes the number of its entries.
     int64_t openLogExport(const LogFilter &filter, int64_t *count);
+    // The entries at positions [first, first + limit) of the export that are still in the
+    // log: fewer, or none, where a prune removed some.
     std::vector<LogRecord> logExportWindow(int64_t id, int64_t first, int64_t limit);
     // False when there was no such export.
     bool closeLogExport(int64_t id);
+
+    // At most this many entries go in one transaction of a prune.
+    static constexpr int64_t PruneBatch = 256;
 
     // Builds the position index of every order of the log in the background, on a
     // connection of its own, and again whenever the indexes have been dropped (a clear, a
@@ -142,7 +155,16 @@ public:
     std::string localTime(std::time_t time) const;
 
 private:
-    template <typename F> auto change(F &&f);
+    // The lock of the connection. Requests and device events go first: between two steps
+    // of a prune, whoever waits for the lock gets it (a few of them at most, then the prune
+    // goes on).
+    class ForegroundLock;
+    enum class Turn
+    {
+        Foreground,
+        Background
+    };
+    template <typename F> auto change(F &&f, Turn turn = Turn::Foreground);
     template <typename F> auto read(F &&f);
 
     void createSchema();
@@ -151,12 +173,20 @@ private:
     // Under m_mutex: the log keeps recent times from a horizon that follows the clock.
     void followClock();
     void closeIdleLogExports();
-    // After each commit: ends the exports whose snapshots hold back too much of the log.
-    void noteWalFrames(int64_t frames);
-    // Inside a change: adds the entries and applies the prune settings. Each entry tells its
-    // device's right, or with ownRights its own.
+    std::chrono::steady_clock::time_point steadyNow() const;
+    // Inside a change: adds the entries and applies the prune settings (one batch of them).
+    // Each entry tells its device's right, or with ownRights its own.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries,
                                           bool ownRights = false);
+    // Inside a change: one batch of pruning; true when more is left.
+    bool pruneLog();
+    // After a change that left pruning to do: goes on with it, in the background or here.
+    void continuePruning();
+    // Background pruning: waits for work, then prunes batch by batch, each after the
+    // waiting requests.
+    void pruneLoop();
+    // False when stopping.
+    bool waitForTurn();
 
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;
@@ -172,25 +202,30 @@ private:
     bool m_allWarm = false;
     std::thread m_warmer;
 
-    // A snapshot is read by one window at a time; it lives on until the window reading it
-    // ends, even when its export is ended meanwhile.
-    struct ExportSnapshot
-    {
-        std::mutex reading;
-        std::unique_ptr<LogSnapshot> snapshot;
-    };
     struct LogExport
     {
-        std::shared_ptr<ExportSnapshot> live; // null once ended
-        std::string endedBecause;             // then: why, for its next window
+        std::vector<int64_t> ids;
+        int64_t clears = 0; // the log's clear count when it began
         std::chrono::steady_clock::time_point used;
-        int64_t walFramesHeld = 0; // frames written to the write-ahead log since it began
     };
     const Options m_options;
-    int64_t m_walFrameBytes = 0;
     // m_exportMutex guards the table of exports only, never a window being read.
     std::mutex m_exportMutex;
     std::map<int64_t, LogExport> m_exports;
-    int64_t m_lastExportId = 0;
-    int64_t m_walFrames = 0;
+
+    // Who waits for m_mutex, and how many got it: guarded by m_turnMutex.
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnChanged;
+    int m_waiting = 0;
+    uint64_t m_served = 0;
+
+    // Set by a change that left pruning to do.
+    std::atomic<bool> m_pruneLeft{false};
+    std::mutex m_pruneMutex;
+    std::condition_variable m_pruneChanged;
+    bool m_pruneWanted = false;
+    bool m_checkpointWanted = false;
+    std::atomic<bool> m_pruneStop{false};
+    std::atomic<bool> m_pruning{false}; // the background thread is at it
+    std::thread m_pruner;
 };

@@ -45,15 +45,28 @@ void DevicesLogCache::emptyWindow()
     m_windowSize = 0;
 }
 
+QString DevicesLogCache::askForExport(const QString &request)
+{
+    qDebug() << "Send SQL Command to service: " << request;
+    ServiceOutcome outcome = ServiceOutcome::Answered;
+    m_exportReply = ServiceClient(L"service").sendRequest(request, &outcome);
+    // Every export request has a reply: nothing at all is no answer either.
+    if (!isAnswered(outcome) || m_exportReply.isEmpty()) {
+        m_exportFailure = ExportFailure::NoAnswer;
+        m_exportReply.clear();
+    } else {
+        m_exportFailure = ExportFailure::None;
+    }
+    return m_exportReply;
+}
+
 bool DevicesLogCache::openExport(const QString &where, const QString &order)
 {
     closeExport();
     m_where = where;
     m_order = order;
-    const QString request = QStringLiteral("GET:LOG:EXPORT:OPEN:") + filterTexts();
-    qDebug() << "Send SQL Command to service: " << request;
     // "<export id>:<number of records>"
-    const QString reply = sendToService(request);
+    const QString reply = askForExport(QStringLiteral("GET:LOG:EXPORT:OPEN:") + filterTexts());
     const int colon = int(reply.indexOf(QLatin1Char(':')));
     bool idOk = false;
     bool countOk = false;
@@ -61,6 +74,8 @@ bool DevicesLogCache::openExport(const QString &where, const QString &order)
     const int count = reply.mid(colon + 1).toInt(&countOk, 10);
     emptyWindow();
     if (colon < 0 || !idOk || !countOk || id < 0 || count < 0) {
+        if (m_exportFailure == ExportFailure::None)
+            m_exportFailure = ExportFailure::Refused;
         m_count = 0;
         return false;
     }
@@ -79,6 +94,31 @@ void DevicesLogCache::closeExport()
     m_count = 0;
     emptyWindow();
     m_rows.resize(WindowCapacity);
+}
+
+bool DevicesLogCache::fetchExportWindow(int first, int *positions)
+{
+    *positions = 0;
+    emptyWindow();
+    if (!isExport() || first < 0 || first >= m_count) {
+        m_exportFailure = ExportFailure::Refused;
+        return false;
+    }
+    const int number = std::min(ExportWindowCapacity, m_count - first);
+    const QString reply = askForExport(
+        QStringLiteral("GET:LOG:EXPORT:") + QString::number(m_exportId) + QLatin1Char(':') +
+        QString::number(first) + QLatin1Char(':') + QString::number(number));
+    if (m_exportFailure != ExportFailure::None)
+        return false;
+    if (reply.startsWith(REPLY_ERROR)) {
+        m_exportFailure = ExportFailure::Refused;
+        return false;
+    }
+    // "EMPTY": every record of these positions was pruned since the export began.
+    m_windowStart = first;
+    m_windowSize = reply == QLatin1String("EMPTY") ? 0 : storeRows(reply);
+    *positions = number;
+    return true;
 }
 
 int DevicesLogCache::setWhere(const QString &where)
@@ -133,14 +173,11 @@ bool DevicesLogCache::holds(int row) const
 
 bool DevicesLogCache::fetchWindow(int row)
 {
+    if (isExport())
+        return false;
     qint64 start = 0;
     qint64 end = m_count;
-    if (isExport()) {
-        // An export reads from top to bottom: each window starts where the last one ended,
-        // and is larger than the table's, so a long log takes fewer requests.
-        start = std::clamp<qint64>(row, 0, m_count);
-        end = std::min<qint64>(m_count, start + ExportWindowCapacity);
-    } else if (m_count > WindowCapacity) {
+    if (m_count > WindowCapacity) {
         // A log that fits in one window is fetched whole, whichever row is asked for.
         start = qint64(row) - RowsBefore;
         end = qint64(row) + (WindowCapacity - RowsBefore);
@@ -153,21 +190,23 @@ bool DevicesLogCache::fetchWindow(int row)
     }
     const qint64 number = end - start;
 
-    QString request;
-    if (isExport()) {
-        request = QStringLiteral("GET:LOG:EXPORT:") + QString::number(m_exportId) +
-                  QLatin1Char(':') + QString::number(start) + QLatin1Char(':') +
-                  QString::number(number);
-    } else {
-        request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) + QLatin1Char(':') +
-                  QString::number(number) + QLatin1Char(':') + filterTexts();
-    }
+    const QString request = QStringLiteral("GET:LOG:FILTER:") + QString::number(start) +
+                            QLatin1Char(':') + QString::number(number) + QLatin1Char(':') +
+                            filterTexts();
     qDebug() << "Send SQL Command to service: " << request;
 
     const QString reply = sendToService(request);
     if (reply.isEmpty() || reply.startsWith(REPLY_ERROR) || reply == QLatin1String("EMPTY"))
         return false;
 
+    const int stored = storeRows(reply);
+    m_windowStart = int(start);
+    m_windowSize = stored;
+    return stored > 0;
+}
+
+int DevicesLogCache::storeRows(const QString &reply)
+{
     int stored = 0;
     LogRecord record;
     for (const QStringView line : QStringView(reply).split(u'\n')) {
@@ -177,9 +216,7 @@ bool DevicesLogCache::fetchWindow(int row)
             continue;
         m_rows[stored++] = displayTexts(record);
     }
-    m_windowStart = int(start);
-    m_windowSize = stored;
-    return stored > 0;
+    return stored;
 }
 
 const QStringList *DevicesLogCache::displayRow(int row)

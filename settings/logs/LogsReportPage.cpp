@@ -344,18 +344,28 @@ void LogsReportPage::exportLogsAsCSV()
 
     const QString fileName = exportFileName();
     qDebug() << fileName;
-    LogsCsvFile file(fileName);
-    if (fileName.isEmpty() || !file.open()) {
+    if (fileName.isEmpty()) {
+        // Cancelled: nothing to tell.
         qDebug() << "Error!";
         m_exporting = false;
         return;
     }
-    const bool written = writeExport(&file) && file.commit();
+    LogsCsvFile file(fileName);
+    QString why;
+    if (!file.open())
+        why = tr("The file could not be written: %1").arg(file.errorString());
+    else if (writeExport(&file, &why) && !file.commit())
+        why = tr("The file could not be written: %1").arg(file.errorString());
     m_exporting = false;
-    if (!written) {
+    if (!why.isEmpty()) {
         // Whatever was written is dropped; a file of that name stays as it was.
         qDebug() << "Error!";
-        qDebug() << "LogsReportPage::exportLogsAsCSV failed: " << file.errorString();
+        qDebug() << "LogsReportPage::exportLogsAsCSV failed: " << why;
+        QMessageBox failed(QMessageBox::Warning, tr("Status"),
+                           tr("Your logs could not be exported."), QMessageBox::Ok, this);
+        failed.setInformativeText(why);
+        failed.setModal(true);
+        failed.exec();
         return;
     }
 
@@ -372,23 +382,50 @@ void LogsReportPage::exportLogsAsCSV()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool LogsReportPage::writeExport(LogsCsvFile *file)
+QString LogsReportPage::exportFailureText(const DevicesLogCache &cache)
 {
-    const LogsReportTableModel *model = currentModel();
-    if (!model)
+    if (cache.exportFailure() == DevicesLogCache::ExportFailure::NoAnswer)
+        return tr("The service did not answer.");
+    // The service's own reasons, in the words it gives them.
+    const QString reply = cache.exportReply();
+    if (reply.contains(QLatin1String("too many log exports")))
+        return tr("Too many exports are running at once. Try again when one of them has "
+                  "finished.");
+    if (reply.contains(QLatin1String("cleared during the export")))
+        return tr("The log was cleared during the export.");
+    if (reply.contains(QLatin1String("no log export")))
+        return tr("The service no longer holds this export: it was restarted, or the export "
+                  "was left unread for too long.");
+    QString detail = reply;
+    if (detail.startsWith(REPLY_ERROR))
+        detail = detail.mid(REPLY_ERROR.size()).trimmed();
+    return tr("The service could not read the log: %1").arg(detail);
+}
+
+bool LogsReportPage::writeExport(LogsCsvFile *file, QString *why)
+{
+    const auto fileFailed = [&] {
+        *why = tr("The file could not be written: %1").arg(file->errorString());
         return false;
+    };
+    const LogsReportTableModel *model = currentModel();
+    if (!model) {
+        *why = tr("The service did not answer.");
+        return false;
+    }
     QStringList titles;
     for (int column = 0; column < model->columnCount(); ++column)
         titles << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     if (!file->writeLine(titles))
-        return false;
+        return fileFailed();
 
     // A cache of the export's own, on the records of the table's filter and order as the
-    // service holds them now: what is added or pruned meanwhile, and what happens to the
-    // table (another time range, a new model), cannot reach it.
+    // service holds them now: what is added meanwhile, and what happens to the table
+    // (another time range, a new model), cannot reach it.
     DevicesLogCache cache;
     if (!cache.openExport(model->whereText(), model->orderText())) {
         qDebug() << "LogsReportPage::exportLogsAsCSV the service keeps no export";
+        *why = exportFailureText(cache);
         return false;
     }
     const int count = cache.count();
@@ -404,16 +441,21 @@ bool LogsReportPage::writeExport(LogsCsvFile *file)
     progress.setMaximum(count);
     progress.show();
 
-    for (int row = 0; row < count; ++row) {
-        const QStringList *texts = cache.displayRow(row);
-        if (!texts) {
-            qDebug() << "LogsReportPage::exportLogsAsCSV row missing: " << row;
+    // Window by window; a record pruned since the export began leaves its position empty.
+    for (int first = 0; first < count;) {
+        int positions = 0;
+        if (!cache.fetchExportWindow(first, &positions)) {
+            qDebug() << "LogsReportPage::exportLogsAsCSV window missing: " << first;
+            *why = exportFailureText(cache);
             return false;
         }
-        if (!file->writeLine(*texts))
-            return false;
-        progress.setValue(row);
-        QCoreApplication::processEvents();
+        for (int i = 0; i < cache.windowSize(); ++i) {
+            if (!file->writeLine(cache.windowRow(i)))
+                return fileFailed();
+            progress.setValue(first + i);
+            QCoreApplication::processEvents();
+        }
+        first += positions;
     }
     return true;
 }

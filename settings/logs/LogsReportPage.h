@@ -62,8 +62,11 @@ private:
     LogsReportTableModel *currentModel() const;
     void fillPruneUnits();
     void loadLogSettings();
-    // Runs the export into an opened file; false when any row failed to arrive or be written.
-    bool writeExport(class LogsCsvFile *file);
+    // Runs the export into an opened file; false when a window failed to arrive or a row to
+    // be written, with why set to what to tell the user.
+    bool writeExport(class LogsCsvFile *file, QString *why);
+    // What to tell the user of a failed export request.
+    static QString exportFailureText(const class DevicesLogCache &cache);
 
     Ui::LogsReportPage *ui;
     int m_pruneType = 0;

@@ -1,5 +1,6 @@
 // The activity log: windows in every order at any offset (checked against a plain sort of
 // the whole log), counts, pruning, and changes that are all-or-nothing.
+#include "ActivityLog.h"
 #include "LogQuery.h"
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -78,7 +81,13 @@ std::vector<int64_t> referenceOrder(const std::vector<LogRecord> &records, const
 class LogFixture
 {
 protected:
-    explicit LogFixture(int64_t spacing) : spacing(spacing), store(dir.file("service.db"), spacing)
+    explicit LogFixture(int64_t spacing, bool pruneInBackground = false)
+        : spacing(spacing), store(dir.file("service.db"), [&] {
+              ServiceStore::Options options;
+              options.logIndexSpacing = spacing;
+              options.pruneInBackground = pruneInBackground;
+              return options;
+          }())
     {
         store.setClock([this] { return now; });
         const char *names[][4] = {{"SanDisk", "Cruzer", "USB Mass Storage", ""},
@@ -126,11 +135,17 @@ protected:
     // Every order and direction, with and without a time range, at offsets across the log
     // and at both ends. The ranges begin within the reach of the recent times but for the
     // last, which goes back further than the logs page ever does.
+    // The entries there are, those of a clear still being removed (up to clearedThrough) left
+    // out.
     void expectWindowsMatchReference(std::vector<std::string> ranges = {"", "2026-03-03 11:00:00",
                                                                         "2026-03-06 00:00:00",
-                                                                        "2025-12-01 00:00:00"})
+                                                                        "2025-12-01 00:00:00"},
+                                     int64_t clearedThrough = 0)
     {
-        const std::vector<LogRecord> records = allRecords(dir.file("service.db"));
+        std::vector<LogRecord> records = allRecords(dir.file("service.db"));
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [&](const LogRecord &r) { return r.id <= clearedThrough; }),
+                      records.end());
         for (const std::string &since : ranges) {
             for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
                 for (const bool descending : {false, true}) {
@@ -297,8 +312,27 @@ TEST_F(ActivityLogTest, AnEventTimeOfAnotherFormStillCounts)
     expectWindowsMatchReference();
 }
 
-// An export reads the entries that matched when it began, once each and in its order, while
-// entries arrive, old ones are pruned and descriptions change; a clear ends it.
+// The ids of the entries in the log now.
+std::set<int64_t> liveIds(const std::string &dbPath)
+{
+    std::set<int64_t> live;
+    for (const LogRecord &r : allRecords(dbPath))
+        live.insert(r.id);
+    return live;
+}
+
+// Those of ids still in live, in their order.
+std::vector<int64_t> stillLive(std::vector<int64_t> ids, const std::set<int64_t> &live)
+{
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int64_t id) { return !live.count(id); }),
+              ids.end());
+    return ids;
+}
+
+// An export reads the entries that matched when it began, once each and in the order they
+// had then, while entries arrive, descriptions change (which moves entries in some orders)
+// and old ones are pruned: those a prune removed before their window was read are left out,
+// the positions of the others stay; a clear ends it.
 TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
 {
     store.setSetting("prune_type", {3, "2"});
@@ -322,11 +356,23 @@ TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
             int64_t count = -1;
             const int64_t id = store.openLogExport(filter, &count);
             ASSERT_EQ(count, static_cast<int64_t>(expected.size()));
-
-            std::vector<int64_t> got;
-            for (int64_t first = 0; first < count; first += 35) {
+            const auto want = [&](int64_t first) {
+                const auto from = expected.begin() + std::min<int64_t>(first, count);
+                return stillLive(std::vector<int64_t>(
+                                     from, expected.begin() + std::min<int64_t>(first + 35, count)),
+                                 liveIds(dir.file("service.db")));
+            };
+            const auto slice = [&](int64_t first) {
+                std::vector<int64_t> ids;
                 for (const LogRecord &r : store.logExportWindow(id, first, 35))
-                    got.push_back(r.id);
+                    ids.push_back(r.id);
+                return ids;
+            };
+
+            for (int64_t first = 0; first < count; first += 35) {
+                ASSERT_EQ(slice(first), want(first))
+                    << "order " << kind << (descending ? " DESC" : " ASC") << " since '" << since
+                    << "' at " << first;
                 // Meanwhile: a new entry, which prunes those past eight days as the clock
                 // moves on, and a device named anew.
                 now += 6 * 3600;
@@ -336,29 +382,14 @@ TEST_F(ActivityLogTest, ExportsKeepWhatMatchedAtTheirStart)
                 ASSERT_TRUE(store.setUserDescription(devices[first / 35 % devices.size()],
                                                      "desk " + std::to_string(first)));
             }
-            ASSERT_EQ(got, expected) << "order " << kind << (descending ? " DESC" : " ASC")
-                                     << " since '" << since << "'";
             // Both happened while it ran: some of its entries are gone, new ones are there.
-            std::set<int64_t> live;
-            for (const LogRecord &r : allRecords(dir.file("service.db")))
-                live.insert(r.id);
+            const std::set<int64_t> live = liveIds(dir.file("service.db"));
             EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
                                     [&](int64_t each) { return !live.count(each); }));
             EXPECT_GT(*live.rbegin(), *std::max_element(expected.begin(), expected.end()));
 
             // The last window again, one from the middle, and beyond the end.
             const int64_t last = (count - 1) / 35 * 35;
-            const auto slice = [&](int64_t first) {
-                std::vector<int64_t> ids;
-                for (const LogRecord &r : store.logExportWindow(id, first, 35))
-                    ids.push_back(r.id);
-                return ids;
-            };
-            const auto want = [&](int64_t first) {
-                const auto from = expected.begin() + std::min<int64_t>(first, count);
-                return std::vector<int64_t>(from, expected.begin() +
-                                                      std::min<int64_t>(first + 35, count));
-            };
             EXPECT_EQ(slice(last), want(last));
             EXPECT_EQ(slice(count / 2), want(count / 2));
             EXPECT_EQ(slice(count / 2 + 35), want(count / 2 + 35));
@@ -377,8 +408,10 @@ TEST_F(ActivityLogTest, AClearEndsTheExportsBegunBeforeIt)
     const int64_t before = store.openLogExport(LogFilter(), &count);
     EXPECT_EQ(count, 50);
     EXPECT_EQ(store.logExportWindow(before, 0, 35).size(), 35u);
+    const int64_t newest = store.logWindow(LogFilter(), 0, 1).front().id;
     store.clearLog();
-    store.addLogRecord(randomEntry());
+    // A cleared log does not give its ids out again: an id names one entry for good.
+    EXPECT_GT(store.addLogRecord(randomEntry()), newest);
     const int64_t after = store.openLogExport(LogFilter(), &count);
     EXPECT_EQ(count, 1);
     EXPECT_THROW(store.logExportWindow(before, 35, 35), StoreError);
@@ -395,76 +428,287 @@ TEST_F(ActivityLogTest, AClearEndsTheExportsBegunBeforeIt)
     EXPECT_NO_THROW(store.openLogExport(LogFilter(), &count));
 }
 
-// Records keep arriving while an export is open, its client reading on: the export ends
-// once its snapshot has held back the limit's worth of the write-ahead log, and the -wal
-// file, grown meanwhile, is cut back once the log starts over.
-TEST(LogExportLimits, AnExportEndsBeforeTheWalPassesItsLimit)
+std::string logEntryFile(int i)
+{
+    return "/media/stick/docs/" + std::to_string(i) + std::string(200, 'f');
+}
+
+// A device and count entries of file writes in one change; the entry they were made from.
+LogRecord addFileEntries(ServiceStore &store, int count)
+{
+    DeviceRecord device;
+    device.vendorName = "SanDisk";
+    LogRecord entry;
+    entry.deviceId = store.addDevice(device);
+    entry.eventType = 6;
+    std::vector<LogRecord> entries;
+    for (int i = 0; i < count; ++i) {
+        entry.fileName = logEntryFile(i);
+        entries.push_back(entry);
+    }
+    store.addLogRecords(entries);
+    return entry;
+}
+
+int64_t fileSize(const std::string &path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+// Records keep arriving one commit at a time (as devices plugged add them) while exports
+// overlap, one opened after the other, each read a window now and then: none of them holds
+// the database back, so the -wal stays within SQLite's checkpoint size plus a commit, far
+// below 64 MiB, and each export reads exactly what matched when it began. A commit larger
+// than that still grows the file; once the log starts over, it is cut back to the limit.
+TEST(LogExportLimits, OverlappingExportsHoldTheWriteAheadLogBackNot)
 {
     TempDir dir;
     const std::string path = dir.file("service.db");
     ServiceStore::Options options;
-    options.logExportWalLimit = 256 * 1024;
     options.walSizeLimit = 128 * 1024;
     ServiceStore store(path, options);
-    DeviceRecord device;
-    device.vendorName = "SanDisk";
-    const int64_t deviceId = store.addDevice(device);
-    LogRecord entry;
-    entry.deviceId = deviceId;
-    entry.eventType = 1;
-    entry.fileName = std::string(1000, 'f');
-    store.addLogRecords(std::vector<LogRecord>(200, entry));
+    LogRecord entry = addFileEntries(store, 3000);
+
+    struct Export
     {
-        // From an empty -wal, so its size is what the export held back.
-        SqliteDatabase db(path);
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    const auto walSize = [&path] {
-        struct stat st = {};
-        return ::stat((path + "-wal").c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+        int64_t id = 0;
+        std::vector<int64_t> expected;
+        std::vector<int64_t> got;
     };
-    ASSERT_EQ(walSize(), 0);
-
-    int64_t count = 0;
-    const int64_t id = store.openLogExport(LogFilter(), &count);
-    ASSERT_EQ(count, 200);
-    ASSERT_EQ(store.logExportWindow(id, 0, 100).size(), 100u);
-    int64_t largest = 0;
-    int added = 0;
-    bool ended = false;
-    while (!ended && added < 400) {
-        store.addLogRecord(entry);
-        ++added;
-        largest = std::max(largest, walSize());
-        try {
-            store.logExportWindow(id, 100, 1);
-        } catch (const StoreError &error) {
-            EXPECT_TRUE(ServiceTestUtil::contains(error.what(), "write-ahead log")) << error.what();
-            ended = true;
+    std::vector<Export> open;
+    int finished = 0;
+    int64_t largestWal = 0;
+    int64_t largestCommit = 0;
+    // Some 3,000 commits of a few dozen KiB each: well over 64 MiB written to the -wal.
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 500 == 0) {
+            Export next;
+            next.expected = referenceOrder(allRecords(path), LogFilter());
+            int64_t count = 0;
+            next.id = store.openLogExport(LogFilter(), &count);
+            ASSERT_EQ(count, static_cast<int64_t>(next.expected.size()));
+            open.push_back(std::move(next));
         }
+        if (i % 10 == 0) {
+            for (auto each = open.begin(); each != open.end();) {
+                const int64_t first = static_cast<int64_t>(each->got.size());
+                for (const LogRecord &r : store.logExportWindow(each->id, first, 35))
+                    each->got.push_back(r.id);
+                if (each->got.size() < each->expected.size()) {
+                    ++each;
+                    continue;
+                }
+                EXPECT_EQ(each->got, each->expected);
+                EXPECT_TRUE(store.closeLogExport(each->id));
+                each = open.erase(each);
+                ++finished;
+            }
+        }
+        const int64_t before = fileSize(path + "-wal");
+        entry.fileName = logEntryFile(i);
+        store.addLogRecord(entry);
+        const int64_t after = fileSize(path + "-wal");
+        largestCommit = std::max(largestCommit, after - before);
+        largestWal = std::max(largestWal, after);
     }
-    ASSERT_TRUE(ended) << "still open after " << added << " records, -wal " << largest;
-    // One record's commit may pass the limit before the export ends.
-    EXPECT_LE(largest, options.logExportWalLimit + 64 * 1024);
-    EXPECT_THROW(store.logExportWindow(id, 100, 1), StoreError); // gone for good
-    EXPECT_FALSE(store.closeLogExport(id));
+    EXPECT_GE(finished, 3);
+    EXPECT_GE(open.size(), 2u); // still overlapping at the end
+    EXPECT_LT(largestWal, 64 * 1024 * 1024 + largestCommit);
+    EXPECT_LT(largestWal, 8 * 1024 * 1024) << "the -wal grew to " << largestWal;
 
-    // Once the log has been checkpointed and starts over, the file shrinks to the size limit.
-    // SQLite checkpoints at 1000 frames: some 4 MB of records, far past the export's limit.
+    // One large commit grows the file past its limit; it is cut back once the log starts over
+    // after a checkpoint (at 1000 frames, some 4 MB of commits).
+    std::vector<LogRecord> many(3000, entry);
+    store.addLogRecords(many);
+    const int64_t grown = fileSize(path + "-wal");
+    ASSERT_GT(grown, options.walSizeLimit);
     bool shrank = false;
     for (int i = 0; i < 1000 && !shrank; ++i) {
         store.addLogRecord(entry);
-        const int64_t size = walSize();
-        largest = std::max(largest, size);
-        shrank = size < largest && size <= options.walSizeLimit;
+        shrank = fileSize(path + "-wal") <= options.walSizeLimit;
     }
-    EXPECT_TRUE(shrank) << "-wal " << walSize() << " after growing to " << largest;
+    EXPECT_TRUE(shrank) << "-wal " << fileSize(path + "-wal") << " after growing to " << grown;
+}
 
-    // Another export opens and reads all of them.
-    const int64_t again = store.openLogExport(LogFilter(), &count);
-    EXPECT_EQ(count, store.logCount(LogFilter()));
-    EXPECT_EQ(store.logExportWindow(again, count - 1, 35).size(), 1u);
-    EXPECT_TRUE(store.closeLogExport(again));
+// A clear is one small change, whatever the size of the log: the -wal grows by a small part
+// of what the log took (it used to grow by all of it, which held the service for seconds
+// with a large log). The cleared entries leave the table in small steps afterwards, begun
+// again by the next entry added when a stop cut them short.
+TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
+{
+    TempDir dir;
+    const std::string path = dir.file("service.db");
+    {
+        ServiceStore store(path);
+        addFileEntries(store, 5000);
+    }
+    const auto rows = [&path] {
+        SqliteDatabase db(path);
+        auto &count = db.statement("SELECT count(*) FROM dl");
+        count.step();
+        const int64_t n = count.int64(0);
+        count.reset();
+        return n;
+    };
+    {
+        SqliteDatabase db(path);
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        ASSERT_EQ(fileSize(path + "-wal"), 0);
+        const int64_t log = fileSize(path);
+        ActivityLog activity(db);
+        SqliteDatabase::Transaction transaction(db);
+        activity.beginChange();
+        activity.clear();
+        transaction.commit();
+        activity.endChange(true);
+        EXPECT_LT(fileSize(path + "-wal"), log / 10) << "of a database of " << log;
+    }
+    ServiceStore store(path);
+    EXPECT_EQ(store.logCount(LogFilter()), 0);
+    EXPECT_TRUE(store.logWindow(LogFilter(), 0, 35).empty());
+    LogRecord entry;
+    entry.deviceId = store.devices().front().id;
+    entry.eventType = 1;
+    const int64_t id = store.addLogRecord(entry);
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(store.logWindow(LogFilter(), 0, 35).size(), 1u);
+    EXPECT_EQ(store.logWindow(LogFilter(), 0, 35).front().id, id);
+}
+
+// In the service the cleared entries leave the table on a thread of the store's own: until
+// they are gone, the log shows only what was added since, in every order and time range;
+// then the orders are warmed again over what is left.
+class ClearingLog : public LogFixture, public testing::Test
+{
+protected:
+    ClearingLog() : LogFixture(4, true) {}
+};
+
+TEST_F(ClearingLog, ShowsWhatCameSinceWhileTheClearedEntriesGo)
+{
+    store.startWarming();
+    store.addLogRecords(randomEntries(20000));
+    const int64_t newest = store.logWindow(LogFilter(), 0, 1).front().id;
+    store.clearLog();
+    EXPECT_EQ(store.logCount(LogFilter()), 0);
+    for (int i = 0; i < 60; ++i)
+        store.addLogRecord(randomEntry());
+    expectWindowsMatchReference({"", "2026-03-03 11:00:00"}, newest);
+
+    ASSERT_TRUE(store.waitUntilWarm(120000));
+    for (const LogRecord &r : allRecords(dir.file("service.db")))
+        ASSERT_GT(r.id, newest);
+    expectWindowsMatchReference();
+    store.stopWarming();
+}
+
+// An export of 100,000 entries read window by window, as the logs page reads it, while
+// entries keep arriving one commit at a time and its reader pauses half-way for longer than
+// an export used to be given (30 s): it reads exactly the entries that matched when it
+// began, in their order. Left for the idle limit, it is closed.
+TEST(LogExportLimits, ALongExportStaysExactWhileTheLogIsWrittenAndItsReaderPauses)
+{
+    TempDir dir;
+    const std::string path = dir.file("service.db");
+    auto clock =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    ServiceStore::Options options;
+    options.steadyClock = [clock] { return *clock; };
+    ServiceStore store(path, options);
+    std::vector<int64_t> devices;
+    for (const char *name : {"SanDisk", "LaCie", "Kingston"}) {
+        DeviceRecord device;
+        device.vendorName = name;
+        device.description = std::string("stick of ") + name;
+        devices.push_back(store.addDevice(device));
+    }
+    const std::time_t start = std::time(nullptr) - 100000 * 30;
+    for (int done = 0; done < 100000;) {
+        std::vector<LogRecord> batch;
+        for (; done < 100000 && batch.size() < 10000; ++done) {
+            LogRecord entry;
+            entry.deviceId = devices[static_cast<size_t>(done) % devices.size()];
+            entry.eventType = 1 + done % 9;
+            entry.eventTime = store.localTime(start + done * 30);
+            entry.userName = done % 2 ? "alice" : "bob";
+            batch.push_back(entry);
+        }
+        store.addLogRecords(batch);
+    }
+
+    struct Case
+    {
+        LogFilter filter;
+        int64_t atLeast;
+    };
+    LogFilter all;
+    LogFilter lastWeek;
+    lastWeek.since = store.localTime(std::time(nullptr) - 7 * 86400);
+    lastWeek.order = LogOrder::Description;
+    lastWeek.descending = true;
+    for (const Case &c : {Case{all, 100000}, Case{lastWeek, 20000}}) {
+        const std::vector<int64_t> expected = referenceOrder(allRecords(path), c.filter);
+        int64_t count = 0;
+        const int64_t id = store.openLogExport(c.filter, &count);
+        ASSERT_EQ(count, static_cast<int64_t>(expected.size()));
+        ASSERT_GE(count, c.atLeast);
+
+        std::vector<int64_t> got;
+        for (int64_t first = 0; first < count; first += 500) {
+            for (const LogRecord &r : store.logExportWindow(id, first, 500))
+                got.push_back(r.id);
+            for (int i = 0; i < 10; ++i) {
+                LogRecord entry;
+                entry.deviceId = devices[static_cast<size_t>(i) % devices.size()];
+                entry.eventType = 1;
+                store.addLogRecord(entry);
+            }
+            if (first == count / 1000 * 500) {
+                // The reader pauses; meanwhile another export comes and goes, which is when
+                // idle ones are closed.
+                *clock += std::chrono::seconds(31);
+                int64_t other = 0;
+                EXPECT_TRUE(store.closeLogExport(store.openLogExport(LogFilter(), &other)));
+            }
+        }
+        EXPECT_EQ(got, expected);
+
+        *clock += options.logExportIdleLimit;
+        int64_t other = 0;
+        EXPECT_TRUE(store.closeLogExport(store.openLogExport(LogFilter(), &other)));
+        EXPECT_THROW(store.logExportWindow(id, 0, 500), StoreError);
+    }
+}
+
+// An export's id is drawn at random: a service started again refuses one from before, which
+// a new export there never gets.
+TEST(LogExportIds, AnIdFromBeforeARestartIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.file("service.db");
+    int64_t count = 0;
+    std::vector<int64_t> before;
+    {
+        ServiceStore store(path);
+        DeviceRecord device;
+        LogRecord entry;
+        entry.deviceId = store.addDevice(device);
+        entry.eventType = 1;
+        store.addLogRecords(std::vector<LogRecord>(10, entry));
+        before.push_back(store.openLogExport(LogFilter(), &count));
+        before.push_back(store.openLogExport(LogFilter(), &count));
+        EXPECT_EQ(store.logExportWindow(before.front(), 0, 35).size(), 10u);
+    }
+    ServiceStore again(path);
+    const int64_t id = again.openLogExport(LogFilter(), &count);
+    EXPECT_EQ(count, 10);
+    for (const int64_t old : before) {
+        EXPECT_NE(id, old);
+        EXPECT_THROW(again.logExportWindow(old, 0, 35), StoreError) << old;
+        EXPECT_FALSE(again.closeLogExport(old));
+    }
+    EXPECT_EQ(again.logExportWindow(id, 0, 35).size(), 10u);
 }
 
 TEST_F(ActivityLogTest, PruneByAgeKeepsTheLastDays)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 
 using ServiceTestUtil::TempDir;
@@ -173,18 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"GET:LOG:COUNT:*", "0"},
                   {"GET:LOG:FILTER:0:35:", "EMPTY"},
                   {"GET:LISTALL", Device1 + "\n" + Device2}}},
-        KindCase{"Export",
-                 {{"GET:LOG:EXPORT:OPEN:WHERE:" + Since + ":ORDER:dl.event_time ASC", "1:2"},
-                  {"GET:LOG:EXPORT:1:0:1", Entry2},
-                  {"GET:LOG:EXPORT:1:1:35", Entry3},
-                  {"GET:LOG:EXPORT:1:2:35", "EMPTY"},
-                  {"GET:LOG:EXPORT:OPEN:", "2:3"},
-                  {"GET:LOG:EXPORT:2:0:35", Entry3 + "\n" + Entry2 + "\n" + Entry1},
-                  {"GET:CLEARLOG", "OK"},
-                  {"GET:LOG:EXPORT:2:0:35", "ERROR the log was cleared during the export"},
-                  {"GET:LOG:EXPORT:CLOSE:1", "OK"},
-                  {"GET:LOG:EXPORT:1:0:35", "ERROR no log export 1"},
-                  {"GET:LOG:EXPORT:CLOSE:1", "ERROR no log export 1"}}},
         KindCase{"TestMail", {{"PUT:TESTMAIL", "ERROR mail is not configured"}}},
         KindCase{"FileTracing",
                  {{"GET:FILETRACING", "NO"},
@@ -217,6 +206,59 @@ INSTANTIATE_TEST_SUITE_P(
                   {"GET:SETTING:Notifications/Enabled", "3:1"},
                   {"GET:SETTING:Enabled", ""}}}),
     [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
+
+// An export: "id:count", windows of it by position (what a prune removed meanwhile left out),
+// its end, a clear that ends it, and its close. Ids are the service's own random numbers.
+TEST(RequestHandlerExport, RepliesAsThePageReads)
+{
+    Seeded seeded;
+    RequestHandler &handler = seeded.handler;
+    const auto open = [&](const std::string &texts, const std::string &count) {
+        const std::string reply = handler.handle("GET:LOG:EXPORT:OPEN:" + texts);
+        const size_t colon = reply.find(':');
+        EXPECT_NE(colon, std::string::npos) << reply;
+        EXPECT_EQ(reply.substr(colon + 1), count) << reply;
+        const std::string id = reply.substr(0, colon);
+        EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << reply;
+        return id;
+    };
+    const std::string first = open("WHERE:" + Since + ":ORDER:dl.event_time ASC", "2");
+    const std::string all = open("", "3");
+    EXPECT_NE(first, all);
+    const auto ask = [&](const std::vector<Step> &steps) {
+        for (const Step &step : steps)
+            EXPECT_EQ(handler.handle(step.request), step.reply) << "request: " << step.request;
+    };
+    ask({{"GET:LOG:EXPORT:" + first + ":0:1", Entry2},
+         {"GET:LOG:EXPORT:" + first + ":1:35", Entry3},
+         {"GET:LOG:EXPORT:" + first + ":2:35", "EMPTY"},
+         {"GET:LOG:EXPORT:" + all + ":0:35", Entry3 + "\n" + Entry2 + "\n" + Entry1},
+         {"PUT:SETTING:prune_type:3:2", "OK"},
+         {"PUT:SETTING:prune_value:3:1", "OK"}});
+    // Over a day after the first entry, a new one prunes it: the export's windows keep their
+    // positions, without it; the new entry is not in the export.
+    std::tm noon = {};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 2;
+    noon.tm_mday = 2;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const std::time_t now = std::mktime(&noon);
+    seeded.store.setClock([now] { return now; });
+    seeded.addEntry(2, "", 1, "bob", "", "");
+    ask({{"GET:LOG:COUNT:*", "3"},
+         {"GET:LOG:EXPORT:" + all + ":1:35", Entry2},
+         {"GET:LOG:EXPORT:" + all + ":2:1", "EMPTY"},
+         {"GET:LOG:EXPORT:" + all + ":0:35", Entry3 + "\n" + Entry2}});
+    const std::vector<Step> steps = {
+        {"GET:CLEARLOG", "OK"},
+        {"GET:LOG:EXPORT:" + all + ":0:35", "ERROR the log was cleared during the export"},
+        {"GET:LOG:EXPORT:CLOSE:" + all, "ERROR no log export " + all},
+        {"GET:LOG:EXPORT:CLOSE:" + first, "OK"},
+        {"GET:LOG:EXPORT:" + first + ":0:35", "ERROR no log export " + first},
+        {"GET:LOG:EXPORT:CLOSE:" + first, "ERROR no log export " + first}};
+    ask(steps);
+}
 
 // Malformed requests: "ERROR" and not one byte of the database changed.
 struct BadCase

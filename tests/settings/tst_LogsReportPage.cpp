@@ -119,11 +119,13 @@ protected:
     }
 };
 
-// What the success box showed, and a click on one of its buttons.
-struct SuccessBox
+// What a message box of the export showed, and a click on one of its buttons (none: it is
+// closed).
+struct ShownBox
 {
     QString title;
     QString text;
+    QString why; // its informative text
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
@@ -134,6 +136,7 @@ struct SuccessBox
         return ModalAnswer::next<QMessageBox>([this, button](QMessageBox *box) {
             title = box->windowTitle();
             text = box->text();
+            why = box->informativeText();
             icon = box->icon();
             modal = box->isModal();
             parent = box->parentWidget();
@@ -148,6 +151,18 @@ struct SuccessBox
         });
     }
 };
+
+const QString CannotWrite = QStringLiteral("The file could not be written: ");
+
+// An export that succeeds into the file, its success box closed: what the file holds.
+QByteArray exportOnce(ExportingPage *page, const QString &fileName)
+{
+    page->nextFileName = fileName;
+    ShownBox box;
+    auto answer = box.answerWith(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>(page, "exportLogsPushButton"), Qt::LeftButton);
+    return answer->ran() ? contents(fileName) : QByteArray("<failed>");
+}
 
 } // namespace
 
@@ -185,12 +200,13 @@ private slots:
     void exportOpens();
     void exportFailures_data();
     void exportFailures();
+    void exportLeavesOutWhatWasPruned();
     void exportKeepsItsRowsWhileThePageChanges();
     void exportThroughTheFileDialog();
     void againstTheService();
     void exportWhileTheLogChanges_data();
     void exportWhileTheLogChanges();
-    void exportEndedForHoldingTheLogBack();
+    void exportGoesOnWhileDevicesArePlugged();
 
 private:
     std::unique_ptr<LogServiceFake> m_service;
@@ -776,7 +792,7 @@ void TestLogsReportPage::exportRows()
         progressFlags = progress->windowFlags();
         exportEnabled = child<QPushButton>(&page, "exportLogsPushButton")->isEnabled();
     });
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     DesktopCatcher catcher(QStringLiteral("file"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
@@ -832,7 +848,7 @@ void TestLogsReportPage::exportFollowsTheTable()
     QVERIFY(!where.isEmpty());
     m_service->clearRequests();
 
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
@@ -857,7 +873,7 @@ void TestLogsReportPage::exportEmptyLog()
     QTemporaryDir dir;
     ExportingPage page;
     page.nextFileName = dir.filePath(QStringLiteral("empty.csv"));
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(answer->ran());
@@ -889,7 +905,7 @@ void TestLogsReportPage::exportOpens()
     // Characters that a URL made by hand from the name would take for its own.
     page.nextFileName = dir.filePath(QStringLiteral("logs #2 ?50% done.csv"));
     DesktopCatcher catcher(QStringLiteral("file"));
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("Open"));
     LogCapture log;
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
@@ -905,17 +921,32 @@ void TestLogsReportPage::exportOpens()
 void TestLogsReportPage::exportFailures_data()
 {
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("why"); // what the box says, or how it starts
 
-    QTest::newRow("missing folder") << "folder";
-    QTest::newRow("export refused") << "export";
-    QTest::newRow("a window refused") << "window";
-    QTest::newRow("service gone") << "service";
-    QTest::newRow("disk full") << "write";
+    QTest::newRow("missing folder") << "folder" << CannotWrite;
+    QTest::newRow("export refused")
+        << "export"
+        << "Too many exports are running at once. Try again when one of them has finished.";
+    QTest::newRow("a window refused")
+        << "window"
+        << "The service could not read the log: storage failure: disk I/O error";
+    QTest::newRow("log cleared") << "cleared"
+                                 << "The log was cleared during the export.";
+    QTest::newRow("export gone")
+        << "gone"
+        << "The service no longer holds this export: it was restarted, or the export was left "
+           "unread for too long.";
+    QTest::newRow("service gone") << "service"
+                                  << "The service did not answer.";
+    QTest::newRow("disk full") << "write" << CannotWrite;
 }
 
+// Whatever ends an export before its last row, the user is told that it failed and why, and
+// a file of the chosen name stays as it was.
 void TestLogsReportPage::exportFailures()
 {
     QFETCH(QString, failure);
+    QFETCH(QString, why);
 
     m_service->setNumberedLog(1300); // three windows of an export
     QTemporaryDir dir;
@@ -934,19 +965,24 @@ void TestLogsReportPage::exportFailures()
                request.rfind("GET:LOG:EXPORT:OPEN:", 0) != 0 &&
                request.rfind("GET:LOG:EXPORT:CLOSE:", 0) != 0;
     };
+    // The service's reply to the third window, or to the opening.
+    const std::map<QString, std::string> replies = {
+        {"window", "ERROR storage failure: disk I/O error"},
+        {"cleared", "ERROR the log was cleared during the export"},
+        {"gone", "ERROR no log export 1"}};
     if (failure == QLatin1String("export"))
         m_service->setHook([](const std::string &request) -> std::optional<TestPeer::Reply> {
             if (request.rfind("GET:LOG:EXPORT:OPEN:", 0) == 0)
                 return TestPeer::Reply::text("ERROR too many log exports at once");
             return std::nullopt;
         });
-    if (failure == QLatin1String("window"))
-        m_service->setHook(
-            [windows, isWindow](const std::string &request) -> std::optional<TestPeer::Reply> {
-                if (isWindow(request) && ++*windows == 3)
-                    return TestPeer::Reply::text("EMPTY");
-                return std::nullopt;
-            });
+    if (replies.count(failure))
+        m_service->setHook([windows, isWindow, reply = replies.at(failure)](
+                               const std::string &request) -> std::optional<TestPeer::Reply> {
+            if (isWindow(request) && ++*windows == 3)
+                return TestPeer::Reply::text(reply);
+            return std::nullopt;
+        });
     if (failure == QLatin1String("service"))
         m_service->setHook(
             [windows, isWindow](const std::string &request) -> std::optional<TestPeer::Reply> {
@@ -955,7 +991,8 @@ void TestLogsReportPage::exportFailures()
                 return std::nullopt;
             });
 
-    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
+    ShownBox box;
+    auto answer = box.answerWith(QString());
     LogCapture log;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -965,7 +1002,18 @@ void TestLogsReportPage::exportFailures()
         }
         QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     }
-    QVERIFY2(!answer->ran(), "a failed export was reported as a success");
+    QVERIFY2(answer->ran(), "a failed export was not reported");
+    QCOMPARE(box.text, QStringLiteral("Your logs could not be exported."));
+    if (why == CannotWrite) {
+        QVERIFY2(box.why.startsWith(why) && box.why.size() > why.size(), qPrintable(box.why));
+    } else {
+        QCOMPARE(box.why, why);
+    }
+    QCOMPARE(box.title, QStringLiteral("Status"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.parent, &page);
+    QVERIFY(box.modal);
     QVERIFY(log.contains(QStringLiteral("Error!")));
     QVERIFY(!page.findChild<QProgressDialog *>());
     QVERIFY(child<QPushButton>(&page, "exportLogsPushButton")->isEnabled());
@@ -974,6 +1022,42 @@ void TestLogsReportPage::exportFailures()
         QCOMPARE(contents(page.nextFileName), QByteArray("\"earlier export\"\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
     }
+}
+
+// Records pruned since the export began are left out of their windows (all of a window's,
+// or some); the export goes on from the next window's position and succeeds.
+void TestLogsReportPage::exportLeavesOutWhatWasPruned()
+{
+    m_service->setNumberedLog(1200);
+    m_service->setHook([](const std::string &request) -> std::optional<TestPeer::Reply> {
+        if (request == "GET:LOG:EXPORT:1:500:500")
+            return TestPeer::Reply::text("EMPTY");
+        if (request == "GET:LOG:EXPORT:1:1000:200") {
+            std::string lines;
+            for (int i = 1100; i < 1200; ++i)
+                lines += LogLine::numbered(i).text().toStdString() + (i < 1199 ? "\n" : "");
+            return TestPeer::Reply::text(lines);
+        }
+        return std::nullopt;
+    });
+    QTemporaryDir dir;
+    ExportingPage page;
+    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
+    m_service->clearRequests();
+    ShownBox box;
+    auto answer = box.answerWith(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
+    QVERIFY(answer->ran());
+    QCOMPARE(box.text, QStringLiteral("Your logs have been successfully exported."));
+    QCOMPARE(
+        m_service->logRequests(),
+        (QStringList{"GET:LOG:EXPORT:OPEN:", "GET:LOG:EXPORT:1:0:500", "GET:LOG:EXPORT:1:500:500",
+                     "GET:LOG:EXPORT:1:1000:200", "GET:LOG:EXPORT:CLOSE:1"}));
+    const QList<QByteArray> lines = contents(page.nextFileName).split('\n');
+    QCOMPARE(lines.size(), 1 + 500 + 100 + 1);
+    for (const auto &[line, row] : {std::pair{1, 0}, {500, 499}, {501, 1100}, {600, 1199}})
+        QVERIFY2(lines.at(line).contains("\"SER" + QByteArray::number(row) + "\""),
+                 lines.at(line).constData());
 }
 
 void TestLogsReportPage::exportKeepsItsRowsWhileThePageChanges()
@@ -1000,7 +1084,7 @@ void TestLogsReportPage::exportKeepsItsRowsWhileThePageChanges()
         button->click();
         QMetaObject::invokeMethod(&page, "exportLogsAsCSV");
     });
-    SuccessBox box;
+    ShownBox box;
     auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(ranDuringExport);
@@ -1103,7 +1187,7 @@ void TestLogsReportPage::againstTheService()
 
         // The export of the last day, oldest first.
         page.nextFileName = dir.filePath(QStringLiteral("day.csv"));
-        SuccessBox box;
+        ShownBox box;
         auto answer = box.answerWith(QStringLiteral("OK"));
         QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
         QVERIFY(answer->ran());
@@ -1158,8 +1242,9 @@ void TestLogsReportPage::exportWhileTheLogChanges_data()
 // Against orv-service: while the export runs, another program adds records (as a device
 // plugged does), which with pruning by age set also removes the oldest ones (with the
 // default order, the last ones the export reaches), or clears the log. The file holds
-// exactly the records of an export taken while nothing changed, in the same order; a clear
-// fails the export and leaves that file as it was.
+// exactly the records of an export taken while nothing changed, in the same order, but for
+// those pruned before the export reached them; a clear fails the export, says so, and
+// leaves that file as it was.
 void TestLogsReportPage::exportWhileTheLogChanges()
 {
     QFETCH(QString, change);
@@ -1180,14 +1265,7 @@ void TestLogsReportPage::exportWhileTheLogChanges()
 
     QTemporaryDir dir;
     ExportingPage page;
-    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
-    {
-        SuccessBox box;
-        auto answer = box.answerWith(QStringLiteral("OK"));
-        QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
-        QVERIFY(answer->ran());
-    }
-    const QByteArray unchanged = contents(page.nextFileName);
+    const QByteArray unchanged = exportOnce(&page, dir.filePath(QStringLiteral("log.csv")));
     QCOMPARE(unchanged.count('\n'), 1 + 2000);
 
     // Once the export has its first rows.
@@ -1202,30 +1280,44 @@ void TestLogsReportPage::exportWhileTheLogChanges()
         }
         changed = true;
     });
-    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
+    ShownBox failed;
+    auto answer = failed.answerWith(QString());
     LogCapture log;
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(changed);
+    QVERIFY(answer->ran());
 
     const int now = servicectl(db, {"request", "GET:LOG:COUNT:*"}).toInt();
     if (change == QLatin1String("clear")) {
         QCOMPARE(now, 0);
-        QVERIFY2(!answer->ran(), "an export of a cleared log was reported as a success");
+        QCOMPARE(failed.text, QStringLiteral("Your logs could not be exported."));
+        QCOMPARE(failed.why, QStringLiteral("The log was cleared during the export."));
         QVERIFY(log.contains(QStringLiteral("Error!")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
+        QCOMPARE(contents(page.nextFileName), unchanged);
+    } else if (change == QLatin1String("add")) {
+        QCOMPARE(now, 2003);
+        QCOMPARE(failed.text, QStringLiteral("Your logs have been successfully exported."));
+        QCOMPARE(contents(page.nextFileName), unchanged);
     } else {
-        QVERIFY(change == QLatin1String("add") ? now == 2003 : now < 1000);
-        QVERIFY2(answer->ran(), "the export failed");
+        // The newest records remain, the three new ones among them; the first window was
+        // read before the prune.
+        QVERIFY2(now > 500 + 3 && now < 1000, qPrintable(QString::number(now)));
+        QCOMPARE(failed.text, QStringLiteral("Your logs have been successfully exported."));
+        const int kept = now - 3;
+        QByteArray expected = unchanged;
+        int at = 0;
+        for (int line = 0; line < 1 + kept; ++line)
+            at = int(expected.indexOf('\n', at)) + 1;
+        expected.truncate(at);
+        QCOMPARE(contents(page.nextFileName), expected);
     }
-    QCOMPARE(contents(page.nextFileName), unchanged);
     QCOMPARE(service.stop(), 0);
 }
 
-// Against orv-service with a small limit on what an export may hold back of the database's
-// write-ahead log: devices plugged while the export runs add their records through the
-// service, which ends the export. The page reports that as any failed export: no success
-// box, and the earlier file stays as it was.
-void TestLogsReportPage::exportEndedForHoldingTheLogBack()
+// Against orv-service: devices plugged while the export runs add their records through the
+// service; the export goes on and holds exactly the records it began with.
+void TestLogsReportPage::exportGoesOnWhileDevicesArePlugged()
 {
     m_service.reset(); // the service's path is orv-service's now
     QTemporaryDir data;
@@ -1236,8 +1328,7 @@ void TestLogsReportPage::exportEndedForHoldingTheLogBack()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORV_IOKIT_TIME_SCALE"), QStringLiteral("0.01"));
     Program service(QStringLiteral(ORV_SERVICE_BIN),
-                    {QStringLiteral("--db"), db, QStringLiteral("--export-wal-limit"),
-                     QStringLiteral("65536"), QStringLiteral("--settings-console-path"),
+                    {QStringLiteral("--db"), db, QStringLiteral("--settings-console-path"),
                      data.filePath(QStringLiteral("console")), QStringLiteral("--notifier-path"),
                      data.filePath(QStringLiteral("notifier"))},
                     env);
@@ -1246,13 +1337,11 @@ void TestLogsReportPage::exportEndedForHoldingTheLogBack()
 
     QTemporaryDir dir;
     ExportingPage page;
-    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
-    {
-        QFile old(page.nextFileName);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("\"earlier export\"\n");
-    }
+    const QByteArray quiet = exportOnce(&page, dir.filePath(QStringLiteral("quiet.csv")));
+    QCOMPARE(quiet.count('\n'), 1 + 2000);
+
     // Once the export has its first rows: each stick adds a device and a "Connected" record.
+    page.nextFileName = dir.filePath(QStringLiteral("log.csv"));
     bool plugged = false;
     QTimer::singleShot(0, &page, [&] {
         QVERIFY(page.findChild<QProgressDialog *>());
@@ -1263,15 +1352,14 @@ void TestLogsReportPage::exportEndedForHoldingTheLogBack()
         }
         plugged = true;
     });
-    auto answer = ModalAnswer::next<QMessageBox>([](QMessageBox *box) { box->reject(); });
-    LogCapture log;
+    ShownBox box;
+    auto answer = box.answerWith(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&page, "exportLogsPushButton"), Qt::LeftButton);
     QVERIFY(plugged);
 
-    QVERIFY2(!answer->ran(), "an export the service ended was reported as a success");
-    QVERIFY(log.contains(QStringLiteral("Error!")));
-    QCOMPARE(contents(page.nextFileName), QByteArray("\"earlier export\"\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
+    QVERIFY2(answer->ran(), "the export failed");
+    QCOMPARE(box.text, QStringLiteral("Your logs have been successfully exported."));
+    QCOMPARE(contents(page.nextFileName), quiet);
     QCOMPARE(servicectl(db, {"request", "GET:LOG:COUNT:*"}), QStringLiteral("2004"));
     QCOMPARE(service.stop(), 0);
 }
