@@ -148,7 +148,7 @@ int main(int argc, char **argv)
 
         // Plugging waits for the kernel to settle: one worker is plenty, and a generous
         // time to take the reply.
-        SimControl simulation([&devices] { return devices.settle(); });
+        SimControl simulation([&devices](std::string *why) { return devices.settle(DeviceControl::SettleMs, why); });
         ServiceServer::Options simOptions;
         simOptions.path = simSocket;
         simOptions.workers = 2;

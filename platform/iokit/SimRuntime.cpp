@@ -21,6 +21,8 @@ namespace {
 // Matching threads are made as needed: a driver's start may wait (up to 15 s for a service,
 // 10 s for a switch), and other matching must go on meanwhile.
 constexpr size_t kMaxMatchingThreads = 64;
+// How often an idle matching thread looks at the queue without being woken.
+constexpr std::chrono::milliseconds kIdleLook(100);
 
 struct Runtime
 {
@@ -37,6 +39,7 @@ struct Runtime
     std::vector<std::thread> workers;
     size_t idleWorkers = 0;
     bool poolStopping = false;
+    unsigned lostWakeups = 0; // tests: wake-ups to drop
 
     std::mutex termMutex;
     std::condition_variable termCv;
@@ -75,7 +78,12 @@ void matchingWorker()
         {
             std::unique_lock<std::mutex> lock(r.poolMutex);
             ++r.idleWorkers;
-            r.poolCv.wait(lock, [&] { return r.poolStopping || !r.matchQueue.empty(); });
+            // Each job wakes one idle thread, and idle threads look at the queue on their own
+            // too: the C library's condition variable can lose a wake-up while several threads
+            // wait on it (glibc bug 25847), and the job would then wait for the next one to
+            // come, which a settled kernel never queues.
+            while (!r.poolStopping && r.matchQueue.empty())
+                r.poolCv.wait_for(lock, kIdleLook);
             --r.idleWorkers;
             if (r.matchQueue.empty())
                 return; // stopping
@@ -167,7 +175,10 @@ void queueMatching(std::function<void()> job)
     r.matchQueue.push_back(std::move(job));
     if (r.idleWorkers < r.matchQueue.size() && r.workers.size() < kMaxMatchingThreads)
         r.workers.emplace_back(matchingWorker);
-    r.poolCv.notify_one();
+    if (r.lostWakeups > 0)
+        --r.lostWakeups;
+    else
+        r.poolCv.notify_one();
 }
 
 void queueTermination(std::function<void()> job)
@@ -203,6 +214,7 @@ void stopThreads()
     {
         std::lock_guard<std::mutex> lock(r.poolMutex);
         r.poolStopping = true;
+        r.lostWakeups = 0;
         workers.swap(r.workers);
     }
     r.poolCv.notify_all();
@@ -252,6 +264,32 @@ bool waitIdle(unsigned timeoutMs)
     std::unique_lock<std::mutex> lock(r.workMutex);
     return r.workCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return r.pendingWork == 0; });
+}
+
+WorkState workState()
+{
+    detail::Runtime &r = detail::rt();
+    WorkState state;
+    {
+        std::lock_guard<std::mutex> lock(r.workMutex);
+        state.pending = r.pendingWork;
+    }
+    {
+        std::lock_guard<std::mutex> lock(r.poolMutex);
+        state.matchingQueued = r.matchQueue.size();
+        state.matchingThreads = r.workers.size();
+        state.idleMatchingThreads = r.idleWorkers;
+    }
+    std::lock_guard<std::mutex> lock(r.termMutex);
+    state.terminationQueued = r.termQueue.size();
+    return state;
+}
+
+void loseMatchingWakeups(unsigned count)
+{
+    detail::Runtime &r = detail::rt();
+    std::lock_guard<std::mutex> lock(r.poolMutex);
+    r.lostWakeups = count;
 }
 
 void failAllocations(const char *className, unsigned count, unsigned skip)

@@ -137,15 +137,34 @@ void DeviceControl::stop()
     SimulatedKernel::stop();
 }
 
-bool DeviceControl::settle(unsigned timeoutMs)
+bool DeviceControl::settle(unsigned timeoutMs, std::string *why)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!iokitsim::waitIdle(timeoutMs))
+    if (!iokitsim::waitIdle(timeoutMs)) {
+        if (why) {
+            // Jobs queued while matching threads sit idle are ones whose wake-up was lost;
+            // running ones are drivers still at work.
+            const iokitsim::WorkState work = iokitsim::workState();
+            const size_t queued = work.matchingQueued + work.terminationQueued;
+            *why = "the kernel's matching and termination were not done (jobs running: " +
+                   std::to_string(work.pending - static_cast<long>(queued)) +
+                   ", queued for matching: " + std::to_string(work.matchingQueued) + " with " +
+                   std::to_string(work.idleMatchingThreads) + " of " +
+                   std::to_string(work.matchingThreads) +
+                   " threads idle, queued for termination: " +
+                   std::to_string(work.terminationQueued) + ")";
+        }
         return false;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    return m_kernel.waitUntilHandled(left > 0 ? static_cast<unsigned>(left) : 0);
+    if (m_kernel.waitUntilHandled(left > 0 ? static_cast<unsigned>(left) : 0))
+        return true;
+    if (why)
+        *why = "the kernel extension's events kept coming: the device list was not lined up "
+               "with its enumeration";
+    return false;
 }
 
 std::string DeviceControl::putRights(const std::string &list)

@@ -50,8 +50,10 @@ public:
     std::string putRights(const std::string &list);
 
     // Waits until the kernel has settled and every event it queued has been handled, with
-    // the device list lined up with the kernel's enumeration.
-    bool settle(unsigned timeoutMs = 20000);
+    // the device list lined up with the kernel's enumeration. On timeout, `why` (when given)
+    // says what was still under way.
+    static constexpr unsigned SettleMs = 20000;
+    bool settle(unsigned timeoutMs = SettleMs, std::string *why = nullptr);
 
     AlertMailer &mailer() { return m_mailer; }
     KernelLink &kernel() { return m_kernel; }

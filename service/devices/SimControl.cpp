@@ -242,6 +242,14 @@ std::string stringProperty(IORegistryEntry *entry, const char *key)
 
 SimControl::SimControl(Settle settle) : m_settle(std::move(settle)) {}
 
+std::string SimControl::settled()
+{
+    std::string why;
+    if (!m_settle || m_settle(&why))
+        return std::string();
+    return "\n(the kernel had not settled in time" + (why.empty() ? "" : ": " + why) + ")";
+}
+
 SimControl::~SimControl()
 {
     unplugAll();
@@ -381,9 +389,7 @@ std::string SimControl::plug(const std::vector<std::string> &args)
     if (!device)
         return "ERROR the device could not be made";
     m_devices.push_back({kind, identity, device});
-    if (m_settle && !m_settle())
-        return device->tag() + "\n(the kernel had not settled in time)";
-    return device->tag();
+    return device->tag() + settled();
 }
 
 std::string SimControl::unplug(const std::string &tag)
@@ -394,9 +400,7 @@ std::string SimControl::unplug(const std::string &tag)
             continue;
         it->device->unplug(true);
         m_devices.erase(it);
-        if (m_settle && !m_settle())
-            return "unplugged " + tag + "\n(the kernel had not settled in time)";
-        return "unplugged " + tag;
+        return "unplugged " + tag + settled();
     }
     return "ERROR no plugged device " + tag;
 }

@@ -24,8 +24,9 @@
 class SimControl
 {
 public:
-    // Waits until the kernel has settled and the service has handled its events.
-    using Settle = std::function<bool()>;
+    // Waits until the kernel has settled and the service has handled its events; false on
+    // timeout, with what was still under way in `why`.
+    using Settle = std::function<bool(std::string *why)>;
 
     explicit SimControl(Settle settle);
     ~SimControl();
@@ -44,6 +45,8 @@ public:
 private:
     std::string plug(const std::vector<std::string> &args);
     std::string unplug(const std::string &tag);
+    // Settles; empty when it did, else the line that says it did not and why.
+    std::string settled();
     std::string devices() const;
     std::string media(const std::string &tag) const;
     std::string volumes(const std::string &tag) const;

@@ -429,6 +429,29 @@ TEST_F(LayerTest, newPersonalitiesMatchServicesAlreadyRegistered)
     provider->release();
 }
 
+TEST_F(LayerTest, aServiceWhoseWakeUpIsLostIsMatchedAllTheSame)
+{
+    OSDictionary *personality = makePersonality({"driver", 1});
+    DriverCatalogue::addPersonality(personality);
+    personality->release();
+    settle();
+    // Every matching thread is idle: none finishes a job and finds the next one by itself.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (WorkState state = workState();
+         state.matchingThreads == 0 || state.idleMatchingThreads < state.matchingThreads;
+         state = workState()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "matching threads stayed busy";
+        std::this_thread::yield();
+    }
+
+    loseMatchingWakeups(1);
+    TestNode *provider = node("after-a-lost-wake-up");
+    provider->registerService();
+    EXPECT_TRUE(waitIdle()) << "its job waited in the queue for another job to come";
+    EXPECT_EQ(tags(journal("started")), std::vector<std::string>{"driver"});
+    provider->release();
+}
+
 // ---- termination ----------------------------------------------------------------------------
 
 TEST_F(LayerTest, terminationStopsLeavesFirstOnOneThread)

@@ -42,7 +42,8 @@ protected:
             prepare(*control);
         std::string error;
         ASSERT_TRUE(control->start(&error)) << error;
-        sim = std::make_unique<SimControl>([this] { return control->settle(); });
+        sim = std::make_unique<SimControl>(
+            [this](std::string *why) { return control->settle(DeviceControl::SettleMs, why); });
     }
 
     // Starts the service's side with nobody listening for its pushes (they go nowhere) and

@@ -10,6 +10,10 @@
 #include "SqliteDatabase.h"
 #include "TestPeer.h"
 
+#include <DriverCatalogue.h>
+#include <IOService.h>
+#include <OSDictionary.h>
+#include <OSString.h>
 #include <SimHardware.h>
 
 #include <algorithm>
@@ -23,6 +27,47 @@
 
 using ServiceTestUtil::contains;
 using ServiceTestUtil::uniqueSocketPath;
+
+namespace {
+// The gate of a held start.
+struct Held
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+} gHeld;
+
+// Lets the held start go on when it goes, also after an assertion: the kernel's stop waits
+// for it.
+struct OpenGate
+{
+    ~OpenGate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gHeld.mutex);
+            gHeld.open = true;
+        }
+        gHeld.changed.notify_all();
+    }
+};
+} // namespace
+
+// A driver whose start holds the kernel's matching until the test opens the gate.
+class HeldDriver : public IOService
+{
+    KSIM_DECLARE_CLASS(HeldDriver)
+
+    bool start(IOService *provider) override
+    {
+        std::unique_lock<std::mutex> lock(gHeld.mutex);
+        gHeld.entered = true;
+        gHeld.changed.notify_all();
+        gHeld.changed.wait(lock, [] { return gHeld.open; });
+        return IOService::start(provider);
+    }
+};
+KSIM_DEFINE_CLASS(HeldDriver, IOService)
 
 namespace {
 
@@ -975,6 +1020,51 @@ TEST_F(DeviceControlTest, StartFindsAttachedDevicesAndTheStopRecordEndsTheListen
 
     early->unplug();
     early.reset();
+}
+
+TEST_F(DeviceControlTest, AKernelThatHasNotSettledIsToldWithWhatIsUnderWay)
+{
+    gHeld.entered = gHeld.open = false;
+    auto gate = std::make_unique<OpenGate>();
+    startService();
+    ASSERT_TRUE(control->settle()) << "no matching of the start's own is left to hold";
+    // On the resources, which are there from the start.
+    OSDictionary *personality = OSDictionary::withCapacity(3);
+    OSString *held = OSString::withCString("HeldDriver");
+    OSString *resources = OSString::withCString("IOResources");
+    personality->setObject("IOClass", held);
+    personality->setObject("IOMatchCategory", held);
+    personality->setObject("IOProviderClass", resources);
+    held->release();
+    resources->release();
+    ASSERT_TRUE(DriverCatalogue::addPersonality(personality));
+    personality->release();
+    {
+        std::unique_lock<std::mutex> lock(gHeld.mutex);
+        gHeld.changed.wait(lock, [] { return gHeld.entered; });
+    }
+    // Its start is all that is left of the matching the personality began.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (iokitsim::workState().pending != 1) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+
+    std::string why;
+    EXPECT_FALSE(control->settle(0, &why));
+    EXPECT_TRUE(std::regex_match(
+        why, std::regex(R"(the kernel's matching and termination were not done \(jobs running: )"
+                        R"(1, queued for matching: 0 with \d+ of \d+ threads idle, queued for )"
+                        R"(termination: 0\))")))
+        << why;
+    SimControl impatient([this](std::string *reason) { return control->settle(0, reason); });
+    const std::string tag = impatient.run({"plug", "usb-stick", "size=1m"});
+    EXPECT_TRUE(contains(tag, "\n(the kernel had not settled in time: the kernel's matching and "
+                              "termination were not done (jobs running: "))
+        << tag;
+
+    gate.reset();
+    EXPECT_TRUE(control->settle());
 }
 
 TEST(SimControlArguments, AreCheckedBeforeAnythingIsPlugged)
