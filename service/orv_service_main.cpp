@@ -148,7 +148,8 @@ int main(int argc, char **argv)
 
         // Plugging waits for the kernel to settle: one worker is plenty, and a generous
         // time to take the reply.
-        SimControl simulation([&devices](std::string *why) { return devices.settle(DeviceControl::SettleMs, why); });
+        SimControl simulation(
+            [&devices](std::string *why) { return devices.settle(DeviceControl::SettleMs, why); });
         ServiceServer::Options simOptions;
         simOptions.path = simSocket;
         simOptions.workers = 2;

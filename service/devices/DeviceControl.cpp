@@ -146,13 +146,14 @@ bool DeviceControl::settle(unsigned timeoutMs, std::string *why)
             // running ones are drivers still at work.
             const iokitsim::WorkState work = iokitsim::workState();
             const size_t queued = work.matchingQueued + work.terminationQueued;
-            *why = "the kernel's matching and termination were not done (jobs running: " +
-                   std::to_string(work.pending - static_cast<long>(queued)) +
-                   ", queued for matching: " + std::to_string(work.matchingQueued) + " with " +
-                   std::to_string(work.idleMatchingThreads) + " of " +
-                   std::to_string(work.matchingThreads) +
-                   " threads idle, queued for termination: " +
-                   std::to_string(work.terminationQueued) + ")";
+            *why =
+                "the kernel's matching and termination were not done (jobs running: " +
+                std::to_string(work.pending - static_cast<long>(queued)) +
+                ", queued for matching: " + std::to_string(work.matchingQueued) + " with " +
+                std::to_string(work.idleMatchingThreads) + " of " +
+                std::to_string(work.matchingThreads) +
+                " threads idle, queued for termination: " + std::to_string(work.terminationQueued) +
+                ")";
         }
         return false;
     }
