@@ -2,9 +2,6 @@
 
 namespace {
 
-// SQLite's own: a commit that leaves the write-ahead log this long checkpoints it.
-const int AutoCheckpointFrames = 1000;
-
 [[noreturn]] void fail(sqlite3 *db, int rc, const std::string &context)
 {
     std::string message = context + ": ";

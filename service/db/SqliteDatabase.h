@@ -99,6 +99,8 @@ public:
     // log holds now, in place of SQLite's own checkpoint after a commit: whoever sets it sees
     // to the checkpoints (null: SQLite's own again). The hook must not throw.
     void setCommitHook(std::function<void(int64_t walFrames)> hook);
+    // SQLite's own: a commit that leaves the write-ahead log this long checkpoints it.
+    static constexpr int AutoCheckpointFrames = 1000;
     // Copies what it can of the write-ahead log into the database without waiting for
     // anyone, so that the log can start over. Throws SqliteError.
     void checkpoint();

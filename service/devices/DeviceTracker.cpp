@@ -186,42 +186,26 @@ DeviceTracker::Outcome DeviceTracker::take(const std::vector<DeviceEvent> &recor
     return outcome;
 }
 
-void DeviceTracker::handle(const DeviceEvent &event)
-{
-    if (event.kind != DeviceEvent::Attached && event.kind != DeviceEvent::Detached)
-        return;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_kept.push_back(Kept{event, m_clock()});
-    writeAndTell(lock, [this](std::vector<Told> *told) { writeKept(told); });
-}
-
 int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
                           const std::vector<DeviceEvent> &pending)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::time_t now = m_clock();
     int corrected = 0;
-    writeAndTell(lock, [&](std::vector<Told> *told) {
-        align(attached, keptAnd(pending), now, told, &corrected);
-    });
-    return corrected;
-}
-
-void DeviceTracker::writeAndTell(std::unique_lock<std::mutex> &lock,
-                                 const std::function<void(std::vector<Told> *told)> &write)
-{
     std::vector<Told> told;
     std::exception_ptr failure;
     try {
-        write(&told);
+        align(attached, keptAnd(pending), now, &told, &corrected);
     } catch (...) {
         failure = std::current_exception();
     }
     lock.unlock();
 
+    // What was written before a failure is told all the same.
     tell(told);
     if (failure)
         std::rethrow_exception(failure);
+    return corrected;
 }
 
 void DeviceTracker::writeKept(std::vector<Told> *told)

@@ -75,9 +75,6 @@ public:
     Outcome take(const std::vector<DeviceEvent> &records, const std::vector<DeviceEvent> *attached,
                  bool now = false);
 
-    // One event from the queue. Throws when the database did not take it; it is kept all the
-    // same, and written first at the next try.
-    void handle(const DeviceEvent &event);
     // The extension holds `attached` once the records `pending` (not handled yet) have
     // happened: the counts are set to what it held before them (and before the changes still
     // kept). With no pending records, to what it holds. A device that connects or disconnects
@@ -140,10 +137,6 @@ private:
     void write(const Kept &kept, std::vector<Told> *told);
     void align(const std::vector<DeviceEvent> &attached, const std::vector<DeviceEvent> &pending,
                std::time_t now, std::vector<Told> *told, int *corrected);
-    // Runs `write` under the lock, then, unlocked, tells what it wrote, also when it threw
-    // (after what it wrote first), and throws on.
-    void writeAndTell(std::unique_lock<std::mutex> &lock,
-                      const std::function<void(std::vector<Told> *told)> &write);
     // The kept records followed by `pending`.
     std::vector<DeviceEvent> keptAnd(const std::vector<DeviceEvent> &pending) const;
 

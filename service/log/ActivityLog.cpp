@@ -213,19 +213,32 @@ void ActivityLog::addBytes(int64_t delta)
         .run();
 }
 
+int64_t ActivityLog::highestId()
+{
+    auto &highest = m_db.statement(
+        "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
+        "service_state WHERE name = 'log_last_id'), 0))");
+    highest.step();
+    const int64_t id = highest.int64(0);
+    highest.reset();
+    return id;
+}
+
+void ActivityLog::noteLastId(int64_t id)
+{
+    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
+                   "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
+        .bind(1, id)
+        .run();
+}
+
 int64_t ActivityLog::insert(LogRecord r)
 {
     const int64_t size = recordSize(r);
-    if (m_nextId == 0) {
-        // SQLite would give the highest id plus one, which a clear or a prune of the newest
-        // entries gives out again.
-        auto &next = m_db.statement(
-            "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
-            "service_state WHERE name = 'log_last_id'), 0)) + 1");
-        next.step();
-        m_nextId = next.int64(0);
-        next.reset();
-    }
+    // SQLite would give the highest id plus one, which a clear or a prune of the newest
+    // entries gives out again.
+    if (m_nextId == 0)
+        m_nextId = highestId() + 1;
     r.id = m_nextId++;
     auto &insert = m_db.statement(
         "INSERT INTO dl (device_id, event_time, event_type, device_type, device_right, vendor_id, "
@@ -326,10 +339,7 @@ bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
         addBytes(m_pendingBytes);
     m_pendingBytes = 0;
     if (m_nextId != 0)
-        m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
-                       "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
-            .bind(1, m_nextId - 1)
-            .run();
+        noteLastId(m_nextId - 1);
     if (value == 0 || maxEntries <= 0 || isClearing())
         return false;
     if (type == 1) {
@@ -349,16 +359,8 @@ void ActivityLog::clear()
 {
     // Freeing the pages of a large log takes seconds: the entries are hidden now and removed
     // in small steps afterwards.
-    auto &highest = m_db.statement(
-        "SELECT max(coalesce((SELECT max(id) FROM dl), 0), coalesce((SELECT value FROM "
-        "service_state WHERE name = 'log_last_id'), 0))");
-    highest.step();
-    const int64_t through = highest.int64(0);
-    highest.reset();
-    m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_last_id', ?1) "
-                   "ON CONFLICT (name) DO UPDATE SET value = max(value, ?1)")
-        .bind(1, through)
-        .run();
+    const int64_t through = highestId();
+    noteLastId(through);
     m_db.statement("INSERT INTO service_state (name, value) VALUES ('log_cleared_through', ?1) "
                    "ON CONFLICT (name) DO UPDATE SET value = ?1")
         .bind(1, through)
@@ -404,6 +406,25 @@ int64_t ActivityLog::clearedThrough(SqliteDatabase &db)
     const int64_t through = select.step() ? select.int64(0) : 0;
     select.reset();
     return through;
+}
+
+std::vector<int64_t> ActivityLog::idsSinceClear(SqliteDatabase &db, int64_t clearedThrough,
+                                                const LogFilter &filter, bool descending,
+                                                int64_t offset, int64_t limit)
+{
+    // The indexes still hold the cleared entries: the few added since are sorted as they are.
+    auto &select =
+        db.statement(std::string("SELECT id FROM dl NOT INDEXED WHERE id > ?1") +
+                     (filter.since ? " AND event_time >= ?4" : "") + " ORDER BY " +
+                     LogOrder::get(filter.order).orderByClause(descending) + " LIMIT ?2 OFFSET ?3");
+    select.bind(1, clearedThrough).bind(2, limit).bind(3, offset);
+    if (filter.since)
+        select.bindText(4, *filter.since);
+    std::vector<int64_t> ids;
+    while (select.step())
+        ids.push_back(select.int64(0));
+    select.reset();
+    return ids;
 }
 
 int64_t ActivityLog::clearCount(SqliteDatabase &db)
@@ -462,18 +483,7 @@ std::vector<LogRecord> ActivityLog::window(const LogFilter &filter, int64_t offs
 
     std::vector<int64_t> ids;
     if (isClearing()) {
-        // The entries added since the clear, sorted as they are: the indexes hold the cleared
-        // ones too.
-        auto &select = m_db.statement(std::string("SELECT id FROM dl NOT INDEXED WHERE id > ?1") +
-                                      (filter.since ? " AND event_time >= ?4" : "") + " ORDER BY " +
-                                      LogOrder::get(filter.order).orderByClause(filter.descending) +
-                                      " LIMIT ?2 OFFSET ?3");
-        select.bind(1, m_clearedThrough).bind(2, limit).bind(3, offset);
-        if (filter.since)
-            select.bindText(4, *filter.since);
-        while (select.step())
-            ids.push_back(select.int64(0));
-        select.reset();
+        ids = idsSinceClear(m_db, m_clearedThrough, filter, filter.descending, offset, limit);
     } else if (!filter.since) {
         ids = index(filter.order).ids(filter.descending, offset, limit);
     } else if (filter.order == LogOrder::Time) {

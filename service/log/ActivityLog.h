@@ -72,6 +72,12 @@ public:
     bool removeCleared(int64_t maxEntries);
     // The highest id a clear hides (0: none), as the connection sees it now.
     static int64_t clearedThrough(SqliteDatabase &db);
+    // While a clear's entries are being removed: the ids of the entries added since, in the
+    // filter's order (newest first with descending), from offset on, at most limit of them
+    // (-1: all).
+    static std::vector<int64_t> idsSinceClear(SqliteDatabase &db, int64_t clearedThrough,
+                                              const LogFilter &filter, bool descending,
+                                              int64_t offset = 0, int64_t limit = -1);
     // The device's descriptions changed: its entries follow.
     void deviceDescriptionsChanged(int64_t deviceId, const std::string &fallbackDescription,
                                    const std::string &description,
@@ -96,6 +102,10 @@ private:
 
     LogPositionIndex &index(LogOrder::Kind kind);
     void invalidateAll();
+    // The highest id the log has given, whether or not its entry is still there.
+    int64_t highestId();
+    // Books id as given, for good.
+    void noteLastId(int64_t id);
     // Each removes up to maxEntries; true when more are still to go.
     bool removeOldest(int64_t bytesToFree, int64_t maxEntries);
     bool removeOlderThan(const std::string &cutoff, int64_t maxEntries);

@@ -16,17 +16,7 @@ LogSelection LogSelection::take(SqliteDatabase &db, const LogFilter &filter)
     // Keys are unique (the id comes last), so newest first is the same walk reversed.
     LogOrderScan scan(db, LogOrder::get(filter.order));
     if (const int64_t cleared = ActivityLog::clearedThrough(db)) {
-        // The indexes still hold the entries of a clear being removed: the few added since
-        // are sorted as they are.
-        auto &since = db.statement(std::string("SELECT id FROM dl NOT INDEXED WHERE id > ?1") +
-                                   (filter.since ? " AND event_time >= ?2" : "") + " ORDER BY " +
-                                   LogOrder::get(filter.order).orderByClause(false));
-        since.bind(1, cleared);
-        if (filter.since)
-            since.bindText(2, *filter.since);
-        while (since.step())
-            ids.push_back(since.int64(0));
-        since.reset();
+        ids = ActivityLog::idsSinceClear(db, cleared, filter, false);
     } else if (!filter.since) {
         scan.scanIds(-1, [&](SqliteDatabase::Statement &row) {
             ids.push_back(row.int64(0));

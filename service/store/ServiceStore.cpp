@@ -163,10 +163,10 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
     m_log = std::make_unique<ActivityLog>(*m_db, options.logIndexSpacing);
     if (m_options.pruneInBackground) {
         // Checkpoints copy megabytes and wait for the disk: on that thread, never while a
-        // request waits for the store. The write-ahead log is checkpointed once it holds a
-        // thousand frames, as SQLite would.
+        // request waits for the store. The write-ahead log is checkpointed once it holds as
+        // many frames as SQLite would let it.
         m_db->setCommitHook([this](int64_t frames) {
-            if (frames < 1000)
+            if (frames < SqliteDatabase::AutoCheckpointFrames)
                 return;
             {
                 std::lock_guard<std::mutex> lock(m_pruneMutex);

@@ -352,10 +352,8 @@ void LogsReportPage::exportLogsAsCSV()
     }
     LogsCsvFile file(fileName);
     QString why;
-    if (!file.open())
-        why = tr("The file could not be written: %1").arg(file.errorString());
-    else if (writeExport(&file, &why) && !file.commit())
-        why = tr("The file could not be written: %1").arg(file.errorString());
+    if (!file.open() || (writeExport(&file, &why) && !file.commit()))
+        why = fileFailureText(file);
     m_exporting = false;
     if (!why.isEmpty()) {
         // Whatever was written is dropped; a file of that name stays as it was.
@@ -402,10 +400,15 @@ QString LogsReportPage::exportFailureText(const DevicesLogCache &cache)
     return tr("The service could not read the log: %1").arg(detail);
 }
 
+QString LogsReportPage::fileFailureText(const LogsCsvFile &file)
+{
+    return tr("The file could not be written: %1").arg(file.errorString());
+}
+
 bool LogsReportPage::writeExport(LogsCsvFile *file, QString *why)
 {
     const auto fileFailed = [&] {
-        *why = tr("The file could not be written: %1").arg(file->errorString());
+        *why = fileFailureText(*file);
         return false;
     };
     const LogsReportTableModel *model = currentModel();

@@ -67,6 +67,7 @@ private:
     bool writeExport(class LogsCsvFile *file, QString *why);
     // What to tell the user of a failed export request.
     static QString exportFailureText(const class DevicesLogCache &cache);
+    static QString fileFailureText(const class LogsCsvFile &file);
 
     Ui::LogsReportPage *ui;
     int m_pruneType = 0;

@@ -104,7 +104,7 @@ TEST_P(Alignments, TellWhatTheRecordsDidNotAndNothingTwice)
             tracker.start(step.attached, step.records);
             break;
         case Step::Handle:
-            tracker.handle(step.records.at(0));
+            tracker.take({step.records.at(0)}, nullptr, true);
             break;
         case Step::LineUp:
             tracker.lineUp(step.attached, step.records);
