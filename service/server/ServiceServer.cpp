@@ -3,6 +3,7 @@
 #include "PeerCredentials.h"
 
 #include <dirent.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -41,9 +42,6 @@ std::atomic<size_t> g_heldInProcess{0};
 std::mutex g_serversMutex;
 std::vector<ServiceServer *> g_servers;
 std::atomic<int> g_waitingServers{0};
-
-// A line that each client may cause is said at most once in this long (with a count).
-const std::chrono::seconds RepeatInterval(5);
 
 // Whether the client has closed its connection (or shut down both sides): it reads no
 // reply. A client that only shut down its sending side, as ours do to end a request, is
@@ -111,7 +109,7 @@ std::string mebibytes(size_t bytes)
 
 const char ServiceServer::DefaultPath[] = "/tmp/orv-zc239fd3";
 
-struct ServiceServer::Connection
+struct ServiceServer::Connection : ServerPolicy::Member
 {
     enum Phase
     {
@@ -126,11 +124,9 @@ struct ServiceServer::Connection
         ++g_heldInProcess;
     }
     // With part of the request still unread, the client sees a reset.
-    ~Connection()
+    ~Connection() override
     {
         server.m_pendingBytes -= counted;
-        if (replyCounted > 0)
-            server.m_replyBytes -= replyCounted;
         ::close(fd);
         --g_heldInProcess;
         --server.m_held;
@@ -160,12 +156,6 @@ struct ServiceServer::Connection
         const size_t now = data.size();
         server.m_pendingBytes += now - counted;
         counted = now;
-    }
-    // The reply, held until the client takes it, against the budget of replies.
-    void countReply()
-    {
-        replyCounted = data.size();
-        server.m_replyBytes += replyCounted;
     }
     void uncount()
     {
@@ -230,55 +220,19 @@ struct ServiceServer::Connection
     const int fd;
     Phase phase = Reading;
     Clock::time_point deadline;
-    // When it last sent part of its request, or took part of its reply.
-    Clock::time_point lastActive;
     std::string data; // the request while reading and handling, the reply while writing
-    size_t counted = 0;
-    size_t replyCounted = 0;
     size_t written = 0;
     bool tooLarge = false;
     size_t left = 0;      // bytes of the request still in the socket (its last one at least)
     bool watched = false; // by the I/O thread's epoll
     bool unread = false;  // whole in the socket, for the worker to read
-    Link deadlineLink;    // in m_byDeadline
-    Link idleLink;        // in m_silent, m_sending or m_stalled
+    ServerPolicy::Link<Connection> deadlineLink; // in m_byDeadline
 };
-
-void ServiceServer::Chain::append(Connection *connection)
-{
-    Link &link = connection->*m_link;
-    if (link.chain)
-        link.chain->remove(connection);
-    link.prev = m_tail;
-    link.next = nullptr;
-    link.chain = this;
-    if (m_tail)
-        (m_tail->*m_link).next = connection;
-    else
-        m_head = connection;
-    m_tail = connection;
-}
-
-void ServiceServer::Chain::remove(Connection *connection)
-{
-    Link &link = connection->*m_link;
-    if (link.chain != this)
-        return;
-    if (link.prev)
-        (link.prev->*m_link).next = link.next;
-    else
-        m_head = link.next;
-    if (link.next)
-        (link.next->*m_link).prev = link.prev;
-    else
-        m_tail = link.prev;
-    link = Link();
-}
 
 ServiceServer::ServiceServer(Handler handler, Options options)
     : m_handler(std::move(handler)), m_options(std::move(options)),
-      m_byDeadline(&Connection::deadlineLink), m_silent(&Connection::idleLink),
-      m_sending(&Connection::idleLink), m_stalled(&Connection::idleLink)
+      m_byDeadline(&Connection::deadlineLink),
+      m_policy([this](const std::string &line) { log(line); })
 {
     if (m_options.workers < 1)
         m_options.workers = 1;
@@ -297,62 +251,6 @@ size_t ServiceServer::raiseDescriptorLimit()
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
     return descriptorLimit();
-}
-
-void ServiceServer::tellOnce(bool *told, const std::string &line) const
-{
-    if (!*told)
-        log(line);
-    *told = true;
-}
-
-void ServiceServer::tellRepeated(const std::string &key, const std::string &line)
-{
-    const Clock::time_point now = Clock::now();
-    {
-        std::lock_guard<std::mutex> lock(m_repeatMutex);
-        Repeat &repeat = m_repeats[key];
-        if (repeat.until > now) {
-            repeat.line = line;
-            ++repeat.more;
-            return;
-        }
-        repeat.line = line;
-        repeat.until = now + RepeatInterval;
-        repeat.more = 0;
-    }
-    log(line);
-}
-
-void ServiceServer::tellRepeats(bool everything)
-{
-    const Clock::time_point now = Clock::now();
-    std::vector<std::string> lines;
-    {
-        std::lock_guard<std::mutex> lock(m_repeatMutex);
-        for (auto it = m_repeats.begin(); it != m_repeats.end();) {
-            if (!everything && it->second.until > now) {
-                ++it;
-                continue;
-            }
-            if (it->second.more > 0)
-                lines.push_back(it->second.line + " (and " + std::to_string(it->second.more) +
-                                " more like it in " + std::to_string(RepeatInterval.count()) +
-                                " s)");
-            it = m_repeats.erase(it);
-        }
-    }
-    for (const std::string &line : lines)
-        log(line);
-}
-
-ServiceServer::Clock::time_point ServiceServer::nextRepeat() const
-{
-    std::lock_guard<std::mutex> lock(m_repeatMutex);
-    Clock::time_point next = Clock::time_point::max();
-    for (const auto &entry : m_repeats)
-        next = std::min(next, entry.second.until);
-    return next;
 }
 
 void ServiceServer::shareDescriptors()
@@ -494,7 +392,6 @@ bool ServiceServer::start(std::string *error)
     }
     m_listening = true;
     m_acceptPaused = false;
-    m_toldLimit = m_toldDescriptors = false;
 
     // Every connection is a descriptor; the rest of the process needs its own (SQLite's
     // files, exports, mail, pushes), so those stay free whatever the clients do.
@@ -529,10 +426,10 @@ void ServiceServer::stop()
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
-    // Replies a worker handed back after the I/O thread ended: cut, so reset.
-    m_jobs.clear();
+    // The I/O thread ended once no worker handled a request any more, and no request was
+    // taken after that: nothing is left here.
     m_done.clear();
-    tellRepeats(true);
+    m_policy.tellRepeats(true);
     {
         // What it held goes to the process's other servers.
         std::lock_guard<std::mutex> lock(g_serversMutex);
@@ -569,7 +466,7 @@ int ServiceServer::waitMs() const
         next = first->deadline;
     if (!m_listening)
         next = std::min(next, m_retryAccept);
-    next = std::min(next, nextRepeat());
+    next = std::min(next, m_policy.nextRepeat());
     if (next == Clock::time_point::max())
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
@@ -624,12 +521,13 @@ void ServiceServer::ioLoop()
             if (first->deadline > now)
                 break;
             if (first->phase == Connection::Reading)
-                tellRepeated("request time", "a client did not finish its request in time");
+                m_policy.tellRepeated("request time",
+                                      "a client did not finish its request in time");
             else
-                tellRepeated("reply time", "a client did not take its reply in time");
+                m_policy.tellRepeated("reply time", "a client did not take its reply in time");
             drop(*first);
         }
-        tellRepeats(false);
+        m_policy.tellRepeats(false);
 
         if (!m_listening && (m_held < m_heldAtPause || g_heldInProcess < m_heldInProcessAtPause ||
                              now >= m_retryAccept)) {
@@ -638,10 +536,9 @@ void ServiceServer::ioLoop()
         }
         if (acceptNow && m_listening)
             acceptClients();
+        m_policy.forgetIdlePeers();
         startJobs();
         m_handedThisTurn = false;
-        if (m_held == 0)
-            m_toldLimit = m_toldDescriptors = false;
     }
     stopServing();
 }
@@ -655,37 +552,55 @@ void ServiceServer::stopServing()
     if (m_acceptPaused.exchange(false))
         --g_waitingServers;
 
-    // Requests still coming in or waiting for a worker are never answered: reset.
+    // Requests still coming in or waiting for a worker are never handled: reset.
     for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (it->second->phase == Connection::Reading) {
-            m_byDeadline.remove(it->second.get());
+        Connection &connection = *it->second;
+        if (connection.phase == Connection::Reading) {
+            m_byDeadline.remove(&connection);
+            m_policy.stand(connection, Standing::None);
             it = m_connections.erase(it);
         } else {
             ++it;
         }
     }
-    m_silent.clear();
-    m_sending.clear();
     m_handing.clear();
-    std::deque<ConnectionPtr> waiting;
+    std::vector<ServerPolicy::MemberPtr> waiting;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        waiting.swap(m_jobs);
+        waiting = m_policy.takeAllJobs();
     }
     waiting.clear();
 
-    // Replies going out get a short time to finish.
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(m_options.stopGraceMs);
+    // What the workers are handling is finished, and its reply goes out: a change is not
+    // made without its answer. Replies going out get a short time to finish, each from when
+    // it is there (the handler's own time is its own: a worker cannot be cut short).
+    const Clock::time_point graceEnd =
+        Clock::now() + std::chrono::milliseconds(m_options.stopGraceMs);
+    for (Connection *c = m_byDeadline.front(); c; c = m_byDeadline.next(c))
+        c->deadline = std::min(c->deadline, graceEnd);
+    bool toldHandling = false;
+    size_t cut = 0;
     epoll_event events[256];
     for (;;) {
-        takeReplies();
-        const Clock::time_point now = Clock::now();
-        if (m_connections.empty() || now >= end)
+        const bool handling = takeReplies();
+        if (handling && !toldHandling) {
+            toldHandling = true;
+            log("stopping: waiting for the requests being handled, to send their replies");
+        }
+        while (Connection *first = m_byDeadline.front()) {
+            if (first->deadline > Clock::now())
+                break;
+            ++cut;
+            drop(*first);
+        }
+        if (!handling && m_connections.empty())
             break;
-        const Clock::time_point next =
-            m_byDeadline.front() ? std::min(end, m_byDeadline.front()->deadline) : end;
-        const int ms = static_cast<int>(
-            std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+        // Woken by a worker that is done, or by a client taking its reply.
+        int ms = -1;
+        if (const Connection *first = m_byDeadline.front())
+            ms = static_cast<int>(std::max<int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(first->deadline - Clock::now())
+                       .count()));
         const int n = ::epoll_wait(m_epoll, events, 256, ms);
         for (int i = 0; i < n; ++i) {
             const uint64_t tag = events[i].data.u64;
@@ -698,19 +613,10 @@ void ServiceServer::stopServing()
             if (found != m_connections.end())
                 startWriting(*found->second);
         }
-        while (Connection *first = m_byDeadline.front()) {
-            if (first->deadline > Clock::now())
-                break;
-            tellRepeated("reply time", "a client did not take its reply in time");
-            drop(*first);
-        }
     }
-    if (!m_connections.empty())
-        log("stopping: " + std::to_string(m_connections.size()) +
-            " replies not taken in time are cut off");
+    if (cut > 0)
+        log("stopping: " + std::to_string(cut) + " replies not taken in time are cut off");
     m_byDeadline.clear();
-    m_stalled.clear();
-    m_connections.clear();
 }
 
 void ServiceServer::pauseAccepting()
@@ -742,12 +648,13 @@ void ServiceServer::acceptClients()
     // A stop takes no more clients, even one that came in this batch.
     for (int i = 0; i < AcceptsPerTurn && !m_stopping; ++i) {
         const bool full = !roomForAnother();
-        if (full && !m_silent.front() && !m_sending.front() && !m_stalled.front()) {
+        if (full && !m_policy.anyChoosable()) {
             // Every connection is with the workers: new clients wait in the listen queue
             // until one of them ends.
-            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
-                                       " connections, as many as it may, each with its "
-                                       "request in: new clients wait until one ends");
+            m_policy.tellRepeated("limit handling",
+                                  "holding " + std::to_string(m_held) +
+                                      " connections, as many as it may, each with its "
+                                      "request in: new clients wait until one ends");
             pauseAccepting();
             return;
         }
@@ -758,15 +665,15 @@ void ServiceServer::acceptClients()
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return; // nobody else waiting
             const int acceptError = errno;
-            if ((acceptError == EMFILE || acceptError == ENFILE) && dropIdlest())
+            if ((acceptError == EMFILE || acceptError == ENFILE) && makeRoom(-1))
                 continue;
             // Out of descriptors (or kernel memory) with nothing of ours to give up: stop
             // watching the listening socket until a connection ends or a while has passed.
-            tellOnce(&m_toldDescriptors, std::string("cannot take more clients (") +
-                                             std::strerror(acceptError) + ") with " +
-                                             std::to_string(m_held) +
-                                             " connections held: new clients wait until "
-                                             "one ends");
+            m_policy.tellRepeated("descriptors", std::string("cannot take more clients (") +
+                                                     std::strerror(acceptError) + ") with " +
+                                                     std::to_string(m_held) +
+                                                     " connections held: new clients wait "
+                                                     "until one ends");
             pauseAccepting();
             return;
         }
@@ -783,22 +690,28 @@ void ServiceServer::acceptClients()
             ::close(fd);
             continue;
         }
-        uid_t uid = static_cast<uid_t>(-1);
-        if (!PeerCredentials::isTrustedPeer(fd, &uid)) {
-            tellRepeated("refused " + std::to_string(uid),
-                         "refusing connection from uid " + std::to_string(uid));
+        // The peer's process as well as its user: clients are served by process.
+        ucred peer = {};
+        socklen_t length = sizeof(peer);
+        const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+                           length == sizeof(peer);
+        if (!known || !PeerCredentials::isTrustedUid(peer.uid)) {
+            const std::string uid = known ? std::to_string(peer.uid) : std::string("-1");
+            m_policy.tellRepeated("refused " + uid, "refusing connection from uid " + uid);
             ::close(fd);
             continue;
         }
         if (full) {
-            tellOnce(&m_toldLimit, "holding " + std::to_string(m_held) +
-                                       " connections, as many as it may: each new client "
-                                       "takes the place of the one that has done the least "
-                                       "for the longest");
-            dropIdlest();
+            // (When the workers took the last requests waiting meanwhile, it is one over.)
+            m_policy.tellRepeated("limit", "holding " + std::to_string(m_held) +
+                                               " connections, as many as it may: each new "
+                                               "client takes the place of a connection of the "
+                                               "process that holds the most");
+            makeRoom(peer.pid);
         }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>(*this, id, fd);
+        m_policy.join(*connection, peer.pid);
         if (state.revents & POLLRDHUP) {
             connection->phase = Connection::Handling;
             connection->unread = true;
@@ -812,7 +725,7 @@ void ServiceServer::acceptClients()
         connection->lastActive = now;
         Connection &added = *connection;
         m_byDeadline.append(&added);
-        m_silent.append(&added);
+        m_policy.stand(added, Standing::Silent);
         m_connections.emplace(id, std::move(connection));
         if (!watch(added))
             drop(added);
@@ -821,28 +734,40 @@ void ServiceServer::acceptClients()
     }
 }
 
-bool ServiceServer::dropIdlest()
+int64_t ServiceServer::taken(const Connection &connection)
 {
-    Connection *idlest = m_silent.front();
-    if (!idlest) {
-        Connection *sending = m_sending.front();
-        Connection *stalled = m_stalled.front();
-        idlest = !sending   ? stalled
-                 : !stalled ? sending
-                            : (stalled->lastActive < sending->lastActive ? stalled : sending);
-    }
-    if (!idlest)
+    // Written, less what is still in the socket (counted as the kernel holds it, a little
+    // over the bytes: the same for each look).
+    int queued = 0;
+    if (::ioctl(connection.fd, SIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return static_cast<int64_t>(connection.written) - queued;
+}
+
+bool ServiceServer::tookMeanwhile(Connection &connection)
+{
+    // A reader takes from its socket without waking us until most of it is free again.
+    if (connection.standing != Standing::Stalled)
         return false;
-    drop(*idlest);
-    return true;
+    m_policy.replyTaken(connection, taken(connection), Clock::now());
+    return connection.standing == Standing::Taking;
+}
+
+bool ServiceServer::makeRoom(pid_t pid)
+{
+    ServerPolicy::MemberPtr job;
+    ServerPolicy::Member *chosen = m_policy.roomFor(pid, m_mutex, &job);
+    while (chosen && tookMeanwhile(static_cast<Connection &>(*chosen)))
+        chosen = m_policy.roomFor(pid, m_mutex, &job);
+    if (chosen)
+        drop(static_cast<Connection &>(*chosen));
+    return chosen || job; // a request taken from the workers' queue goes with job
 }
 
 void ServiceServer::drop(Connection &connection)
 {
     m_byDeadline.remove(&connection);
-    m_silent.remove(&connection);
-    m_sending.remove(&connection);
-    m_stalled.remove(&connection);
+    m_policy.stand(connection, Standing::None);
     m_connections.erase(connection.id);
 }
 
@@ -852,7 +777,7 @@ void ServiceServer::tellAbandoned()
     static const std::string key = "abandoned";
     static const std::string line = "a client closed its connection before it ended its "
                                     "request, or before it was handled: it is not handled";
-    tellRepeated(key, line);
+    m_policy.tellRepeated(key, line);
 }
 
 void ServiceServer::abandoned(Connection &connection)
@@ -868,35 +793,32 @@ void ServiceServer::abandoned(Connection &connection)
 
 void ServiceServer::repliesWithinBudget()
 {
-    while (m_replyBytes > m_options.pendingReplyBudget && !m_stalled.single()) {
-        Connection *idlest = m_stalled.front();
-        if (!idlest)
-            return;
-        tellRepeated("reply budget", "dropping a client that has taken nothing of its reply (" +
-                                         mebibytes(idlest->data.size()) +
-                                         ") for the longest: replies not taken "
-                                         "hold more than their " +
-                                         mebibytes(m_options.pendingReplyBudget));
-        drop(*idlest);
+    while (ServerPolicy::Member *chosen = m_policy.overReplyBudget(m_options.pendingReplyBudget)) {
+        Connection &idlest = static_cast<Connection &>(*chosen);
+        if (tookMeanwhile(idlest))
+            continue;
+        m_policy.tellRepeated("reply budget",
+                              "dropping a client that takes the least of its reply (" +
+                                  mebibytes(idlest.data.size()) + ", " +
+                                  std::to_string(idlest.taken) +
+                                  " bytes taken) of the process whose replies hold the most: "
+                                  "replies not taken hold more than their " +
+                                  mebibytes(m_options.pendingReplyBudget));
+        drop(idlest);
     }
 }
 
 bool ServiceServer::withinBudget(Connection &reading)
 {
     while (m_pendingBytes > m_options.pendingRequestBudget) {
-        Connection *largest = nullptr;
-        for (const auto &entry : m_connections) {
-            Connection &candidate = *entry.second;
-            if (candidate.phase == Connection::Reading &&
-                (!largest || candidate.counted > largest->counted))
-                largest = &candidate;
-        }
+        Connection *largest = static_cast<Connection *>(m_policy.largestReading());
         if (!largest || largest->counted == 0)
             return true; // what is over is with the workers, and leaves with them
-        tellRepeated("request budget", "dropping a client whose request holds " +
-                                           mebibytes(largest->counted) +
-                                           " and goes on: requests pending hold more than their " +
-                                           mebibytes(m_options.pendingRequestBudget));
+        m_policy.tellRepeated("request budget",
+                              "dropping a client whose request holds " +
+                                  mebibytes(largest->counted) +
+                                  " and goes on: requests pending hold more than their " +
+                                  mebibytes(m_options.pendingRequestBudget));
         const bool itself = largest == &reading;
         drop(*largest);
         if (itself)
@@ -929,12 +851,8 @@ bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
     }
 
     if (!endOfInput) {
-        if (arrived) {
-            // The longest without a word goes first when a newcomer needs the room.
-            connection.lastActive = Clock::now();
-            m_silent.remove(&connection);
-            m_sending.append(&connection);
-        }
+        if (arrived)
+            m_policy.sent(connection, Clock::now());
         return true;
     }
 
@@ -943,8 +861,7 @@ bool ServiceServer::readFrom(Connection &connection, bool endOfInput)
         drop(connection);
         return false;
     }
-    m_silent.remove(&connection);
-    m_sending.remove(&connection);
+    m_policy.stand(connection, Standing::None);
     m_byDeadline.remove(&connection);
     if (connection.tooLarge) {
         connection.data = tooLargeReply();
@@ -1019,7 +936,7 @@ void ServiceServer::startJobs()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (ConnectionPtr &job : m_handing)
-            m_jobs.push_back(std::move(job));
+            m_policy.queue(std::move(job));
     }
     m_handing.clear();
     // Once for the whole turn: a worker woken for each request would take the processor
@@ -1052,7 +969,10 @@ bool ServiceServer::startWriting(Connection &connection)
 {
     if (connection.phase != Connection::Writing) {
         connection.phase = Connection::Writing;
-        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.ioTimeoutMs);
+        // At a stop, a reply a worker has just finished gets the stop's grace.
+        const int ms = m_stopping ? std::min(m_options.ioTimeoutMs, m_options.stopGraceMs)
+                                  : m_options.ioTimeoutMs;
+        connection.deadline = Clock::now() + std::chrono::milliseconds(ms);
         m_byDeadline.append(&connection);
     }
     bool failed = false;
@@ -1061,16 +981,17 @@ bool ServiceServer::startWriting(Connection &connection)
         drop(connection); // written whole (an orderly close), or the client is gone
         return false;
     }
-    // Held until the client takes it: the one that has taken nothing for the longest makes
-    // room first, for a newcomer or within the budget of replies.
-    if (connection.written != before || connection.replyCounted == 0) {
-        connection.lastActive = Clock::now();
-        m_stalled.append(&connection);
+    // Held until the client takes it, against the budget of replies: those that take
+    // nothing, then those that take least, make room first.
+    if (connection.replyHeld == 0) {
+        m_policy.replyHeld(connection, std::max<size_t>(connection.data.size(), 1),
+                           taken(connection), Clock::now());
+        const uint64_t id = connection.id;
+        repliesWithinBudget(); // this one too, when its process holds the most
+        return m_connections.count(id) > 0;
     }
-    if (connection.replyCounted == 0) {
-        connection.countReply();
-        repliesWithinBudget(); // never this one: it is the last in line
-    }
+    if (connection.written != before)
+        m_policy.replyTaken(connection, taken(connection), Clock::now());
     return true;
 }
 
@@ -1092,12 +1013,14 @@ bool ServiceServer::watch(Connection &connection)
     return true;
 }
 
-void ServiceServer::takeReplies()
+bool ServiceServer::takeReplies()
 {
     std::deque<ConnectionPtr> done;
+    bool handling = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         done.swap(m_done);
+        handling = m_handling > 0;
     }
     for (ConnectionPtr &reply : done) {
         Connection &connection = *reply;
@@ -1105,47 +1028,55 @@ void ServiceServer::takeReplies()
         // Whatever the client took meanwhile woke nobody: write on now.
         startWriting(connection);
     }
+    return handling;
 }
 
 void ServiceServer::workerLoop()
 {
     for (;;) {
         ConnectionPtr connection;
+        bool counted = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_running || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            m_changed.wait(lock, [this] { return !m_running || m_policy.hasJobs(); });
+            if (!m_policy.hasJobs())
                 return;
-            connection = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            connection.reset(static_cast<Connection *>(m_policy.nextJob().release()));
+            // Once a stop has begun, a request not yet handled never will be: its reply
+            // would be cut, and a change made without its answer. One taken before is
+            // finished, and the stop waits for its reply.
+            counted = !m_stopping;
+            m_handling += counted ? 1 : 0;
         }
-        // Once a stop has begun, a request not yet handled never will be: its reply would
-        // be cut, and a change made without its answer.
-        if (m_stopping)
+        if (!counted)
             continue;
-        // A client that went while its request waited is not answered, nor its request
-        // handled: it may have ended nothing.
         if (clientGone(connection->fd)) {
+            // A client that went while its request waited is not answered, nor its request
+            // handled: it may have ended nothing.
             tellAbandoned();
-            continue;
+            connection.reset();
+        } else if (connection->unread && !readWhole(*connection)) {
+            connection.reset(); // the client is gone
+        } else {
+            std::string reply =
+                connection->tooLarge ? tooLargeReply() : m_handler(connection->data);
+            connection->data = std::move(reply);
+            connection->uncount();
+            // Most replies fit in the socket at once: written here, without a turn of the
+            // I/O thread. The rest goes back to it.
+            bool failed = false;
+            if (!writeTo(*connection, &failed))
+                connection.reset();
         }
-        if (connection->unread && !readWhole(*connection))
-            continue; // the client is gone
-        std::string reply = connection->tooLarge ? tooLargeReply() : m_handler(connection->data);
-        connection->data = std::move(reply);
-        connection->uncount();
-        // A stop has begun: a reply not yet going out is cut, so reset.
-        if (m_stopping)
-            continue;
-        // Most replies fit in the socket at once: written here, without a turn of the I/O
-        // thread. The rest goes back to it.
-        bool failed = false;
-        if (writeTo(*connection, &failed)) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
+        const bool handedBack = connection != nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (handedBack)
                 m_done.push_back(std::move(connection));
-            }
-            wake();
+            --m_handling;
         }
+        // At a stop, the I/O thread waits for the last of them.
+        if (handedBack || m_stopping)
+            wake();
     }
 }

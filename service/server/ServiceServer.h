@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerPolicy.h"
+
 #include <sys/types.h>
 
 #include <atomic>
@@ -25,11 +27,11 @@
 // the handler and write the reply (a request already whole when its client is taken goes
 // to them unread). A reply the client does not take at once goes back to the watching
 // thread, which writes it as far as the client takes it. So a slow or stuck client never
-// holds up the others, however many there are: at the limit of connections (maxConnections,
-// or fewer when the process's descriptors do not allow as many), the one that has done the
-// least for the longest (sent nothing, or took nothing of its reply) makes room for the
-// newcomer; the requests not yet handled, and the replies not yet taken, each keep within
-// a budget of memory.
+// holds up the others, however many there are: the workers take the requests of the
+// client processes in turn, at the limit of connections (maxConnections, or fewer when the
+// process's descriptors do not allow as many) a newcomer takes the place of a connection of
+// the process that holds the most, and the requests not yet handled, and the replies not
+// yet taken, each keep within a budget of memory (ServerPolicy chooses).
 //
 // A request is whole only when its client ended it by shutting down its sending side and
 // is still there to read the reply. A client that closed its connection instead (or went
@@ -66,7 +68,7 @@ public:
         size_t pendingRequestBudget = 64 * 1024 * 1024;
         // What the replies their clients have not taken yet may hold together.
         size_t pendingReplyBudget = 64 * 1024 * 1024;
-        // At a stop, how long replies already going out may take to finish.
+        // At a stop, how long replies going out may take to finish.
         int stopGraceMs = 1000;
         Logger log; // diagnostics; standard error when not set
     };
@@ -79,8 +81,10 @@ public:
     // Binds the path (replacing a stale socket file of ours that nobody answers on) and
     // starts serving. False with a reason when the path is taken or cannot be bound.
     bool start(std::string *error);
-    // Takes no more connections; replies going out get stopGraceMs to finish, every other
-    // connection is reset.
+    // Takes no more connections and handles no more requests; the requests the workers are
+    // handling are finished, and their replies, with those going out already, get
+    // stopGraceMs to go out. Every other connection is reset: a change is made only when
+    // its reply goes out.
     void stop();
 
     const std::string &path() const { return m_options.path; }
@@ -92,36 +96,7 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Connection;
     using ConnectionPtr = std::unique_ptr<Connection>;
-    class Chain;
-    struct Link
-    {
-        Connection *prev = nullptr;
-        Connection *next = nullptr;
-        Chain *chain = nullptr; // the one it is in
-    };
-    // Connections in the order they were put at its end, linked through the connections
-    // themselves: appending and taking out cost nothing. Chains that share a link are
-    // exclusive: a connection is in one of them at most.
-    class Chain
-    {
-    public:
-        explicit Chain(Link Connection::*link) : m_link(link) {}
-        Chain(const Chain &) = delete;
-        Chain &operator=(const Chain &) = delete;
-        // At the end (taken out of the chain it was in first).
-        void append(Connection *connection);
-        // Out of this chain, when it is in it.
-        void remove(Connection *connection);
-        // Forgets every connection (they are gone).
-        void clear() { m_head = m_tail = nullptr; }
-        Connection *front() const { return m_head; }
-        bool single() const { return m_head && m_head == m_tail; }
-
-    private:
-        Link Connection::*m_link;
-        Connection *m_head = nullptr;
-        Connection *m_tail = nullptr;
-    };
+    using Standing = ServerPolicy::Standing;
 
     bool bindSocket(std::string *error);
     void ioLoop();
@@ -144,18 +119,21 @@ private:
     void handOver(Connection &connection);
     void queueJob(ConnectionPtr job);
     void startJobs();
-    void takeReplies();
     void drop(Connection &connection);
     // A client closed its connection while sending: dropped unread.
     void abandoned(Connection &connection);
     void tellAbandoned();
-    // Drops the connection that has done the least for the longest: one that has sent
-    // nothing first, then whichever has sent or taken nothing for longer; false when every
-    // connection is with the workers.
-    bool dropIdlest();
+    // Drops a connection to make room for a newcomer of the process pid (-1: not known),
+    // from the peer that holds the most (the policy's choice); false when every connection
+    // is with the workers.
+    bool makeRoom(pid_t pid);
+    // What the client has taken of its reply.
+    static int64_t taken(const Connection &connection);
+    // Whether the client of a reply that took nothing has taken part of it meanwhile (it
+    // takes it now, for the policy).
+    bool tookMeanwhile(Connection &connection);
     bool withinBudget(Connection &reading);
-    // Drops the replies taken the least for the longest while those held are over their
-    // budget (one alone may go over it).
+    // Drops replies while those held are over their budget (one alone may go over it).
     void repliesWithinBudget();
     bool roomForAnother() const;
     // The process's descriptors, split between its servers (under g_serversMutex).
@@ -169,15 +147,8 @@ private:
     void wake();
     int waitMs() const;
     void log(const std::string &line) const;
-    // Logs the line unless told is set already (until the server holds no connection).
-    void tellOnce(bool *told, const std::string &line) const;
-    // A line one client at a time may cause (a flood of them says nothing new): said at
-    // once, then at most once an interval, with the number that came meanwhile. Lines of
-    // one key are alike.
-    void tellRepeated(const std::string &key, const std::string &line);
-    // Says what was left unsaid of the intervals that have ended (all, with everything).
-    void tellRepeats(bool everything);
-    Clock::time_point nextRepeat() const;
+    // Takes the replies the workers handed back; whether a worker still handles a request.
+    bool takeReplies();
 
     Handler m_handler;
     Options m_options;
@@ -192,40 +163,27 @@ private:
 
     // The I/O thread's own.
     std::unordered_map<uint64_t, ConnectionPtr> m_connections;
-    Chain m_byDeadline; // reading or writing, the soonest deadline first
-    Chain m_silent;     // reading, nothing sent yet, the oldest first
-    Chain m_sending;    // reading, the longest since its last bytes first
-    Chain m_stalled;    // writing, the longest since its client took part of the reply first
+    // Reading or writing, the soonest deadline first.
+    ServerPolicy::Chain<Connection> m_byDeadline;
     uint64_t m_nextId = 0;
     bool m_listening = false;
     // While the listening socket is not watched: when to look again, and what was held then.
     Clock::time_point m_retryAccept = Clock::time_point::max();
     size_t m_heldAtPause = 0;
     size_t m_heldInProcessAtPause = 0;
-    bool m_toldLimit = false;
-    bool m_toldDescriptors = false;
     std::vector<ConnectionPtr> m_handing; // requests of this turn, for the workers
     bool m_handedThisTurn = false;
 
     // Shared with the workers.
     std::atomic<size_t> m_held{0};         // connections open, wherever they are
     std::atomic<size_t> m_pendingBytes{0}; // what the requests not yet handled hold
-    std::atomic<size_t> m_replyBytes{0};   // what the replies held for their clients hold
     std::atomic<bool> m_acceptPaused{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<ConnectionPtr> m_jobs;
+    ServerPolicy m_policy;            // its jobs under m_mutex
+    size_t m_handling = 0;            // requests a worker has (under m_mutex)
     std::deque<ConnectionPtr> m_done; // replies the client did not take at once
 
     // Shared with the process's other servers.
     std::atomic<size_t> m_connectionRoom{0}; // what the process's descriptors allow this one
-
-    struct Repeat
-    {
-        std::string line; // the last one
-        Clock::time_point until;
-        size_t more = 0; // since the one said
-    };
-    mutable std::mutex m_repeatMutex;
-    std::unordered_map<std::string, Repeat> m_repeats;
 };

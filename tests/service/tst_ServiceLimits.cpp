@@ -121,6 +121,38 @@ bool waitUntilLetGo(const std::vector<int> &fds, size_t count, int timeoutMs)
     }
 }
 
+// How many connections the flood has seen let go, by its last "let go N" line.
+int floodLetGo(Program &flood)
+{
+    const QString output = flood.output();
+    const int at = output.lastIndexOf(QStringLiteral("let go "));
+    return at < 0 ? 0 : output.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toInt();
+}
+
+// Until the flood has seen count connections let go in all (it says each hundred).
+bool waitUntilFloodLetGo(Program &flood, int count)
+{
+    return flood.waitForOutput(QStringLiteral("let go %1\n").arg((count + 99) / 100 * 100), 60000);
+}
+
+// Reads the reply to its end within timeoutMs; false on a reset or when time ran out.
+bool readReply(int fd, QByteArray *reply, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    char buffer[64 * 1024];
+    for (;;) {
+        pollfd state = {fd, POLLIN, 0};
+        if (poll(&state, 1, int(deadline.remainingTime())) <= 0)
+            return false;
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+        reply->append(buffer, n);
+    }
+}
+
 } // namespace
 
 class TestServiceLimits : public QObject
@@ -134,6 +166,10 @@ private slots:
     void unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget_data();
     void unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget();
     void bothSocketsAnswerAtASmallDescriptorLimit();
+    void clientServedBesideOneProcessHoldingManyConnections_data();
+    void clientServedBesideOneProcessHoldingManyConnections();
+    void steadyReaderKeepsItsReplyBesideThoseThatTakeNothing();
+    void limitLineSaidOncePerInterval();
 };
 
 void TestServiceLimits::replyNotTakenInTimeIsNoAnswer()
@@ -245,12 +281,11 @@ void TestServiceLimits::replyCutByAStopIsNoAnswer()
 
     service = std::make_unique<Program>(QStringLiteral(ORV_SERVICE_BIN), arguments);
     QVERIFY(waitUntilAnswering(path));
-    // The write in flight at the stop may be stored without its acknowledgement; never less.
+    // The write under way at the stop is finished and acknowledged, or never made.
     const int counter = LocalExchange::run(path, "GET:SETTING:counter").reply.mid(3).toInt();
-    QVERIFY2(counter == lastAcknowledged || counter == lastAcknowledged + 1,
-             qPrintable(QStringLiteral("stored %1, acknowledged %2")
-                            .arg(counter)
-                            .arg(lastAcknowledged.load())));
+    QVERIFY2(counter == lastAcknowledged, qPrintable(QStringLiteral("stored %1, acknowledged %2")
+                                                         .arg(counter)
+                                                         .arg(lastAcknowledged.load())));
 }
 
 void TestServiceLimits::floodPastTheLimitKeepsNobodyFromAnAnswer()
@@ -354,9 +389,9 @@ void TestServiceLimits::unreadRepliesTakeNoPlaceNorMemoryPastTheirBudget()
         held += !letGo(fd);
         close(fd);
     }
-    QVERIFY2(fitted, qPrintable(QStringLiteral("%1 replies of 2 MiB held, room for %2")
-                                    .arg(held)
-                                    .arg(fit)));
+    QVERIFY2(
+        fitted,
+        qPrintable(QStringLiteral("%1 replies of 2 MiB held, room for %2").arg(held).arg(fit)));
 }
 
 void TestServiceLimits::bothSocketsAnswerAtASmallDescriptorLimit()
@@ -388,9 +423,171 @@ void TestServiceLimits::bothSocketsAnswerAtASmallDescriptorLimit()
     const LocalExchange::Result devices =
         LocalExchange::run(QString::fromStdString(control), "devices");
     QCOMPARE(devices.outcome, ServiceOutcome::Answered);
-    QVERIFY2(!devices.reply.isEmpty() && !devices.reply.startsWith("ERROR"), devices.reply.constData());
+    QVERIFY2(!devices.reply.isEmpty() && !devices.reply.startsWith("ERROR"),
+             devices.reply.constData());
     for (const int fd : silent)
         close(fd);
+}
+
+void TestServiceLimits::clientServedBesideOneProcessHoldingManyConnections_data()
+{
+    QTest::addColumn<QString>("mode");
+    // Each asks for a 1 MiB setting and never reads it.
+    QTest::newRow("never reading") << QStringLiteral("hold");
+    // Each sends a byte every 200 ms and never ends; the client is slow to send its request
+    // after its connect (the applications' client checks the service's credentials then).
+    QTest::newRow("trickling") << QStringLiteral("trickle");
+}
+
+void TestServiceLimits::clientServedBesideOneProcessHoldingManyConnections()
+{
+    // One process holds 1,100 connections, more than the service holds, opening another
+    // whenever one is let go: the applications' client is answered within its time all the
+    // same, each time.
+    QFETCH(QString, mode);
+    ServiceTestUtil::TempDir dir;
+    const QString path = QString::fromStdString(uniqueSocketPath("peers"));
+    Program service(QStringLiteral(ORV_SERVICE_BIN),
+                    {QStringLiteral("--db"), QString::fromStdString(dir.file("service.db")),
+                     QStringLiteral("--socket"), path});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilAnswering(path), qPrintable(service.output()));
+    QCOMPARE(
+        LocalExchange::run(path, "PUT:SETTING:big:10:" + QByteArray(1024 * 1024, 'b'), 30000).reply,
+        QByteArray("OK"));
+    QCOMPARE(LocalExchange::run(path, "PUT:SETTING:language:10:de").reply, QByteArray("OK"));
+
+    Program flood(QStringLiteral(ORV_TEST_FLOOD_BIN),
+                  {path, QStringLiteral("1100"), mode, QStringLiteral("GET:SETTING:big")});
+    QVERIFY(flood.waitForOutput(QStringLiteral("ready"), 60000));
+    // The service is at its limit: it lets go of the flood's connections to make room.
+    QVERIFY2(waitUntilFloodLetGo(flood, 200), qPrintable(service.output()));
+
+    for (int i = 0; i < 4; ++i) {
+        if (mode == QLatin1String("hold")) {
+            const LocalExchange::Result result = LocalExchange::run(path, "GET:SETTING:language");
+            QCOMPARE(result.outcome, ServiceOutcome::Answered);
+            QCOMPARE(result.reply, QByteArray("10:de"));
+            continue;
+        }
+        const int fd = ServiceTestUtil::connectWithoutEnding(path.toStdString());
+        QVERIFY(fd >= 0);
+        // Silent while the service makes room for a hundred newcomers.
+        QVERIFY(waitUntilFloodLetGo(flood, floodLetGo(flood) + 100));
+        const QByteArray request("GET:SETTING:language");
+        QByteArray reply;
+        const bool sent =
+            send(fd, request.constData(), request.size(), MSG_NOSIGNAL) == request.size();
+        shutdown(fd, SHUT_WR);
+        const bool answered = sent && readReply(fd, &reply, 1000);
+        close(fd);
+        QVERIFY2(answered, "the client was let go, or not answered within its 1000 ms");
+        QCOMPARE(reply, QByteArray("10:de"));
+    }
+}
+
+void TestServiceLimits::steadyReaderKeepsItsReplyBesideThoseThatTakeNothing()
+{
+    // 100 clients ask for 1 MiB and never read it, asking again whenever they are let go: more
+    // than the replies' budget holds. Beside them one reads a 2 MiB reply 16 KiB every 10 ms:
+    // it takes its reply whole, while those that take nothing make the room.
+    const std::string big(1024 * 1024, 'b');
+    const std::string steady(2 * 1024 * 1024, 's');
+    ServiceServer::Options options;
+    options.path = uniqueSocketPath("steady");
+    options.ioTimeoutMs = 60000; // nobody runs out of time during the test
+    options.log = [](const std::string &) {};
+    ServiceServer server(
+        [&](const std::string &request) { return request == "steady" ? steady : big; }, options);
+    QVERIFY(server.start(nullptr));
+
+    auto ask = [&options](const std::string &request) {
+        const int fd = connectWithoutWaiting(options.path, request);
+        if (fd >= 0)
+            shutdown(fd, SHUT_WR);
+        return fd;
+    };
+    std::vector<pollfd> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back({ask("big"), 0, 0});
+        QVERIFY(idle.back().fd >= 0);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> letGo{0};
+    std::unique_ptr<QThread> churn(QThread::create([&] {
+        while (!done) {
+            if (poll(idle.data(), idle.size(), 50) <= 0)
+                continue;
+            for (pollfd &entry : idle)
+                if (entry.revents & (POLLHUP | POLLERR)) {
+                    close(entry.fd);
+                    entry.fd = ask("big");
+                    ++letGo;
+                }
+        }
+    }));
+    churn->start();
+    // The budget is at work.
+    QTRY_VERIFY_WITH_TIMEOUT(letGo >= 50, 60000);
+
+    const int reader = ask("steady");
+    QVERIFY(reader >= 0);
+    size_t received = 0;
+    bool whole = false;
+    char chunk[16 * 1024];
+    for (;;) {
+        pollfd state = {reader, POLLIN, 0};
+        if (poll(&state, 1, 60000) <= 0)
+            break;
+        const ssize_t n = recv(reader, chunk, sizeof(chunk), 0);
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        received += size_t(n);
+        poll(nullptr, 0, 10); // the reader's own pace
+    }
+    close(reader);
+    done = true;
+    churn->wait();
+    for (const pollfd &entry : idle)
+        close(entry.fd);
+    QVERIFY2(whole && received == steady.size(),
+             qPrintable(QStringLiteral("reset after %1 bytes").arg(received)));
+}
+
+void TestServiceLimits::limitLineSaidOncePerInterval()
+{
+    // The whole service within 24 descriptors and a flood at its socket that never stops: the
+    // line that says it is at its limit comes once, then once at the end of its interval with
+    // how many more came.
+    ServiceTestUtil::TempDir dir;
+    const QString path = QString::fromStdString(uniqueSocketPath("fds24"));
+    Program service(QStringLiteral("prlimit"),
+                    {QStringLiteral("--nofile=24:24"), QStringLiteral(ORV_SERVICE_BIN),
+                     QStringLiteral("--db"), QString::fromStdString(dir.file("service.db")),
+                     QStringLiteral("--socket"), path});
+    QVERIFY(service.started());
+    QVERIFY2(waitUntilAnswering(path), qPrintable(service.output()));
+    Program flood(QStringLiteral(ORV_TEST_FLOOD_BIN),
+                  {path, QStringLiteral("50"), QStringLiteral("hold"),
+                   QStringLiteral("GET:SETTING:language")});
+    QVERIFY(flood.waitForOutput(QStringLiteral("ready"), 60000));
+    QVERIFY2(service.waitForOutput(QStringLiteral("more like it in 5 s"), 60000),
+             qPrintable(service.output()));
+    const QStringList lines = service.output().split(QLatin1Char('\n'));
+    for (const QString &text :
+         {QStringLiteral("each with its request in"), QStringLiteral("takes the place of"),
+          QStringLiteral("cannot take more clients")}) {
+        int said = 0;
+        int counted = 0;
+        for (const QString &line : lines)
+            if (line.contains(text)) {
+                ++said;
+                counted += line.contains(QStringLiteral("more like it")) ? 1 : 0;
+            }
+        QVERIFY2(said <= 1 + counted && counted <= 1, qPrintable(service.output()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)

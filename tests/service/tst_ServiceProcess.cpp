@@ -417,7 +417,11 @@ TEST_F(ServiceProcessTest, AtItsDescriptorLimitItAnswersAndIdles)
     // Its whole run, start and stop included: far less than the seconds it was held.
     EXPECT_LT(processorSeconds(after) - processorSeconds(before), 1.0);
     const std::string err = readFile(dir.file("service.err"));
-    EXPECT_EQ(occurrences(err, "connections, as many as it may"), 1u) << err;
+    // Said at once, and what came after it in the same interval at its end (or the stop).
+    EXPECT_EQ(occurrences(err, "connections, as many as it may"),
+              1u + occurrences(err, "as many as it may: each new client takes the place of a "
+                                    "connection of the process that holds the most (and "))
+        << err;
 }
 
 TEST_F(ServiceProcessTest, TheDatabaseIsForItsOwnerOnly)

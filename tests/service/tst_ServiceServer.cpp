@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -178,7 +179,7 @@ TEST_F(ServiceServerTest, UnfinishedRequestsStayWithinTheirBudget)
         size_t budget;
     };
     const Case cases[] = {
-        {6, 300 * 1024, 1024 * 1024},   // 1.8 MiB for 1 MiB: some go
+        {6, 300 * 1024, 1024 * 1024},  // 1.8 MiB for 1 MiB: some go
         {3, 1126 * 1024, 3584 * 1024}, // 3.3 MiB for 3.5 MiB: all stay
     };
     for (const Case &c : cases) {
@@ -255,7 +256,7 @@ TEST_F(ServiceServerTest, RequestsOfClientsThatWentAreNeverHandled)
         bool ended; // shut down its sending side before it closed
     };
     const std::vector<Gone> cases = {
-        {"PUT:SETTING:cut:10:12", false},       // the first part of "...:12345"
+        {"PUT:SETTING:cut:10:12", false},        // the first part of "...:12345"
         {"PUT:SETTING:unended:10:12345", false}, // all of it, but never ended
         {"PUT:SETTING:gone:10:1", true},         // ended, then gone before it was handled
     };
@@ -318,6 +319,69 @@ TEST_F(ServiceServerTest, RequestsOfClientsThatWentAreNeverHandled)
             forTheGone.push_back(request);
     EXPECT_TRUE(forTheGone.empty()) << forTheGone.size() << " handled for clients that had gone, "
                                     << "the first: " << forTheGone.front();
+}
+
+TEST_F(ServiceServerTest, StopAnswersWhatIsBeingHandledAndHandlesNothingElse)
+{
+    // The one worker is making a change when the stop comes (as a write waits for a busy
+    // database), and another change waits for it. The first is made and its reply (more
+    // than a socket takes at once) goes out whole; the second is neither made nor
+    // answered: a change is made only when its reply goes out.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool handling = false;
+    bool release = false;
+    std::vector<std::string> made;
+    const std::string reply(3 * 1024 * 1024, 'r');
+    ServiceServer::Options options;
+    options.path = path;
+    options.workers = 1;
+    options.ioTimeoutMs = 60000; // nobody runs out of time during the test
+    options.log = [](const std::string &) {};
+    ServiceServer server(
+        [&](const std::string &request) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!handling) {
+                handling = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            }
+            made.push_back(request);
+            return reply;
+        },
+        options);
+    ASSERT_TRUE(server.start(nullptr));
+
+    std::string first;
+    bool firstAnswered = false;
+    std::thread client([&] { firstAnswered = exchange(path, "PUT:first", &first, 60000); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return handling; }));
+    }
+    const int second = connectWithoutEnding(path, "PUT:second");
+    ASSERT_GE(second, 0);
+    shutdown(second, SHUT_WR);
+
+    std::thread stopper([&] { server.stop(); });
+    // The stop lets go of the waiting one first: it has begun.
+    pollfd state = {second, 0, 0};
+    EXPECT_EQ(poll(&state, 1, 60000), 1);
+    char byte;
+    EXPECT_LE(recv(second, &byte, 1, MSG_DONTWAIT), 0) << "the waiting change was answered";
+    close(second);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    stopper.join();
+    client.join();
+
+    EXPECT_TRUE(firstAnswered) << "the change made was reset";
+    EXPECT_EQ(first.size(), reply.size());
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(made, std::vector<std::string>{"PUT:first"});
 }
 
 TEST_F(ServiceServerTest, OversizedRequestGetsErrorAndChangesNothing)
