@@ -1015,12 +1015,13 @@ bool ServiceServer::watch(Connection &connection)
 
 bool ServiceServer::takeReplies()
 {
+    // Looked at first: a worker hands its reply back before it counts itself done, so none
+    // is missed when none is handling any more.
+    const bool handling = m_handling > 0;
     std::deque<ConnectionPtr> done;
-    bool handling = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         done.swap(m_done);
-        handling = m_handling > 0;
     }
     for (ConnectionPtr &reply : done) {
         Connection &connection = *reply;
@@ -1069,12 +1070,11 @@ void ServiceServer::workerLoop()
                 connection.reset();
         }
         const bool handedBack = connection != nullptr;
-        {
+        if (handedBack) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (handedBack)
-                m_done.push_back(std::move(connection));
-            --m_handling;
+            m_done.push_back(std::move(connection));
         }
+        --m_handling;
         // At a stop, the I/O thread waits for the last of them.
         if (handedBack || m_stopping)
             wake();

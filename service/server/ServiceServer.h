@@ -180,9 +180,9 @@ private:
     std::atomic<bool> m_acceptPaused{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    ServerPolicy m_policy;            // its jobs under m_mutex
-    size_t m_handling = 0;            // requests a worker has (under m_mutex)
-    std::deque<ConnectionPtr> m_done; // replies the client did not take at once
+    ServerPolicy m_policy;             // its jobs under m_mutex
+    std::atomic<size_t> m_handling{0}; // requests a worker has (taken under m_mutex)
+    std::deque<ConnectionPtr> m_done;  // replies the client did not take at once
 
     // Shared with the process's other servers.
     std::atomic<size_t> m_connectionRoom{0}; // what the process's descriptors allow this one

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -170,6 +172,8 @@ private slots:
     void clientServedBesideOneProcessHoldingManyConnections();
     void steadyReaderKeepsItsReplyBesideThoseThatTakeNothing();
     void limitLineSaidOncePerInterval();
+    void changeUnderWayAtAStopIsAnsweredWhenMade_data();
+    void changeUnderWayAtAStopIsAnsweredWhenMade();
 };
 
 void TestServiceLimits::replyNotTakenInTimeIsNoAnswer()
@@ -588,6 +592,64 @@ void TestServiceLimits::limitLineSaidOncePerInterval()
             }
         QVERIFY2(said <= 1 + counted && counted <= 1, qPrintable(service.output()));
     }
+}
+
+void TestServiceLimits::changeUnderWayAtAStopIsAnsweredWhenMade_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("setting") << QByteArray("PUT:SETTING:language:10:fr")
+                             << QByteArray("GET:SETTING:language") << QByteArray("10:fr");
+    QTest::newRow("rights") << QByteArray("PUT:RIGHTS:1\t0\t0\t\t10\t0\t\t1\n")
+                            << QByteArray("GET:RIGHTS:") << QByteArray("1\t0\t0\t\t10\t0\t\t1\n");
+}
+
+void TestServiceLimits::changeUnderWayAtAStopIsAnsweredWhenMade()
+{
+    // Another process holds the database's write lock while a change waits for it; the service
+    // is told to stop, then the lock is let go. The change is made and answered, never one
+    // without the other.
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, stored);
+    ServiceTestUtil::TempDir dir;
+    const std::string db = dir.file("service.db");
+    const QString path = QString::fromStdString(uniqueSocketPath("stopheld"));
+    const QStringList arguments = {QStringLiteral("--db"), QString::fromStdString(db),
+                                   QStringLiteral("--socket"), path};
+    auto service = std::make_unique<Program>(QStringLiteral(ORV_SERVICE_BIN), arguments);
+    QVERIFY(service->started());
+    QVERIFY2(waitUntilAnswering(path), qPrintable(service->output()));
+
+    sqlite3 *holder = nullptr;
+    QCOMPARE(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    sqlite3_busy_timeout(holder, 30000);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const int fd = ServiceTestUtil::connectWithoutEnding(path.toStdString(), change.toStdString());
+    QVERIFY(fd >= 0);
+    shutdown(fd, SHUT_WR);
+    // A request of the same client after it is answered only once a worker has the change
+    // (its requests are taken in order), and needs no database.
+    QVERIFY(LocalExchange::run(path, "NOPE").reply.startsWith("ERROR"));
+    service->terminate();
+    QVERIFY(service->waitForOutput(QStringLiteral("stopping ("), 30000));
+    QCOMPARE(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+
+    QByteArray reply;
+    const bool answered = readReply(fd, &reply, 60000);
+    close(fd);
+    QVERIFY(service->waitForExit(60000));
+    service = std::make_unique<Program>(QStringLiteral(ORV_SERVICE_BIN), arguments);
+    QVERIFY2(waitUntilAnswering(path), qPrintable(service->output()));
+    const bool made = LocalExchange::run(path, read).reply == stored;
+    QVERIFY2(answered, "the change under way was reset");
+    QVERIFY2(made == (reply == "OK"), qPrintable(QStringLiteral("made: %1, answered: %2 '%3'")
+                                                     .arg(made)
+                                                     .arg(answered)
+                                                     .arg(QString::fromUtf8(reply))));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)
