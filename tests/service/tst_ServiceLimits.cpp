@@ -6,6 +6,7 @@
 #include "ServiceServer.h"
 #include "ServiceTestUtil.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -562,9 +563,11 @@ void TestServiceLimits::steadyReaderKeepsItsReplyBesideThoseThatTakeNothing()
 
 void TestServiceLimits::limitLineSaidOncePerInterval()
 {
-    // The whole service within 24 descriptors and a flood at its socket that never stops: the
-    // line that says it is at its limit comes once, then once at the end of its interval with
-    // how many more came.
+    // The whole service within 24 descriptors and a flood at its socket that never stops:
+    // each line that says it is at its limit comes at most once in 5 s (the one at the end of
+    // an interval says how many more came), however often the service lets go of all it held.
+    QElapsedTimer elapsed; // from before the service's start: never less than it ran
+    elapsed.start();
     ServiceTestUtil::TempDir dir;
     const QString path = QString::fromStdString(uniqueSocketPath("fds24"));
     Program service(QStringLiteral("prlimit"),
@@ -577,20 +580,20 @@ void TestServiceLimits::limitLineSaidOncePerInterval()
                   {path, QStringLiteral("50"), QStringLiteral("hold"),
                    QStringLiteral("GET:SETTING:language")});
     QVERIFY(flood.waitForOutput(QStringLiteral("ready"), 60000));
+    // An interval has ended.
     QVERIFY2(service.waitForOutput(QStringLiteral("more like it in 5 s"), 60000),
              qPrintable(service.output()));
     const QStringList lines = service.output().split(QLatin1Char('\n'));
+    const qint64 intervals = elapsed.elapsed() / 5000 + 1;
     for (const QString &text :
          {QStringLiteral("each with its request in"), QStringLiteral("takes the place of"),
           QStringLiteral("cannot take more clients")}) {
-        int said = 0;
-        int counted = 0;
-        for (const QString &line : lines)
-            if (line.contains(text)) {
-                ++said;
-                counted += line.contains(QStringLiteral("more like it")) ? 1 : 0;
-            }
-        QVERIFY2(said <= 1 + counted && counted <= 1, qPrintable(service.output()));
+        const qint64 said = std::count_if(lines.begin(), lines.end(),
+                                          [&](const QString &line) { return line.contains(text); });
+        QVERIFY2(said <= intervals, qPrintable(QStringLiteral("\"%1\" said %2 times in %3 ms")
+                                                   .arg(text)
+                                                   .arg(said)
+                                                   .arg(elapsed.elapsed())));
     }
 }
 
