@@ -31,6 +31,9 @@ const uint64_t FirstConnectionId = 2;
 // connected a moment ago and is sending its request) get their turn between batches.
 const int AcceptsPerTurn = 64;
 
+// What one send() of a reply takes at most.
+const size_t WritePiece = 16 * 1024;
+
 // Out of descriptors with nothing to make room: how soon to try again when no connection of
 // ours ends first (the descriptors may be freed elsewhere in the process).
 const std::chrono::milliseconds AcceptRetry(1000);
@@ -949,9 +952,11 @@ bool ServiceServer::writeTo(Connection &connection, bool *failed)
 {
     *failed = false;
     while (connection.written < connection.data.size()) {
-        const ssize_t n =
-            ::send(connection.fd, connection.data.data() + connection.written,
-                   connection.data.size() - connection.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // In pieces about the size of a client's read: each one it takes leaves the socket
+        // at once, so a reader that takes its reply slowly is seen to take it (taken()).
+        const ssize_t n = ::send(connection.fd, connection.data.data() + connection.written,
+                                 std::min(connection.data.size() - connection.written, WritePiece),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             connection.written += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
