@@ -111,6 +111,8 @@ TEST_P(Alignments, TellWhatTheRecordsDidNotAndNothingTwice)
             break;
         }
     }
+    // The records are written by the tracker's own thread.
+    ASSERT_TRUE(tracker.waitUntilWritten(30000));
     LogFilter oldestFirst;
     oldestFirst.descending = false;
     std::vector<int64_t> log;
