@@ -326,7 +326,8 @@ TEST_F(ServiceProcessTest, EventsKeptAtAStopAreRecordedAtTheNextStart)
     const std::string denied = out.substr(0, out.find('\n'));
     ASSERT_EQ(control({"plug", "usb-stick", "serial=DENIED2"}, &out), 0);
     ASSERT_EQ(control({"unplug", denied}, &out), 0);
-    ASSERT_TRUE(notifier.waitForRequests(5, 30000));
+    // Told at once, while the database is held.
+    EXPECT_TRUE(notifier.waitForRequests(5, 30000));
     const std::time_t stoppedAt = std::time(nullptr);
     EXPECT_EQ(stopService(SIGTERM), 0);
     const std::string err = readFile(dir.file("service.err"));
