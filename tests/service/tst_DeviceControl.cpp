@@ -512,7 +512,8 @@ TEST_F(DeviceControlTest, AListTheDatabaseDoesNotStoreIsNotInForce)
 }
 
 // The database held past its wait while a stick comes and while it goes: each change is
-// kept and recorded once the database takes it, at the moment it happened, and told once.
+// told at once (the push and the alert mail do not wait for the database), kept and recorded
+// once the database takes it, at the moment it happened, and told once.
 TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
 {
     enableAlerts(true);
@@ -524,6 +525,13 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
         SqliteDatabase other(dir.file("service.db"));
         other.exec("BEGIN IMMEDIATE");
         stick = iokitsim::plugUsbStick();
+        EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+        ASSERT_TRUE(waitForMails(1));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_TRUE(contains(mails.at(0).body, "Serial number: QX7700A1")) << mails[0].body;
+        }
+        EXPECT_TRUE(devices().empty()) << "the record waits for the database";
         ASSERT_TRUE(waitForOutput(notRecorded));
         other.exec("COMMIT");
     }
@@ -537,6 +545,9 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
         SqliteDatabase other(dir.file("service.db"));
         other.exec("BEGIN IMMEDIATE");
         stick->unplug();
+        EXPECT_EQ(pushes(2),
+                  (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
+        EXPECT_TRUE(devices().at(0).connected) << "the record waits for the database";
         ASSERT_TRUE(waitForOutput(notRecorded, 2));
         other.exec("COMMIT");
     }
@@ -546,36 +557,6 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
     EXPECT_EQ(logEvents(), (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(pushes(2),
               (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
-    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(mails.size(), 1u);
-}
-
-// The warning does not wait for the database: a denied stick plugged while another writer
-// holds it is pushed and mailed about at once; only its record waits, and it is told once.
-TEST_F(DeviceControlTest, TheWarningGoesOutWhileTheDatabaseIsHeld)
-{
-    enableAlerts(true);
-    startService();
-    ASSERT_EQ(control->putRights(ClassDeny), "OK");
-    SqliteDatabase other(dir.file("service.db"));
-    other.exec("BEGIN IMMEDIATE");
-    iokitsim::SimDevicePtr stick = iokitsim::plugUsbStick();
-    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
-    ASSERT_TRUE(waitForMails(1));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ASSERT_EQ(mails.size(), 1u);
-        EXPECT_TRUE(contains(mails[0].body, "Serial number: QX7700A1")) << mails[0].body;
-    }
-    EXPECT_TRUE(devices().empty()) << "the record waits for the database";
-    other.exec("COMMIT");
-
-    ASSERT_TRUE(control->settle());
-    ASSERT_EQ(devices().size(), 1u);
-    EXPECT_TRUE(devices()[0].connected);
-    EXPECT_EQ(logEvents(), std::vector<int64_t>{1});
-    EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
     ASSERT_TRUE(control->mailer().waitUntilSent(10000));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(mails.size(), 1u);

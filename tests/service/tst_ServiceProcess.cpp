@@ -139,6 +139,17 @@ protected:
         return reply;
     }
 
+    // The applications' servers, taking what they are sent and answering nothing.
+    static bool startPeers(TestPeer &console, TestPeer &notifier)
+    {
+        for (TestPeer *peer : {&console, &notifier}) {
+            peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+            if (!peer->start())
+                return false;
+        }
+        return true;
+    }
+
     // Runs orv-servicectl on the database; returns its exit status.
     int control(std::vector<std::string> args, std::string *out = nullptr)
     {
@@ -193,10 +204,7 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
 {
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     startService();
 
     std::string out;
@@ -242,10 +250,7 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
 {
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     // Without the service nobody answers on the control socket.
     EXPECT_EQ(control({"devices"}), 1);
     setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
@@ -304,10 +309,7 @@ TEST_F(ServiceProcessTest, EventsKeptAtAStopAreRecordedAtTheNextStart)
 {
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
     const std::vector<std::string> paths = {"--settings-console-path", consolePath,
                                             "--notifier-path", notifierPath};
@@ -402,10 +404,7 @@ TEST_F(ServiceProcessTest, AStallingMailServerDoesNotHoldUpTheStop)
                       SmtpTestServer::Step::trickle("250-and more", 20)});
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
     startService({"--smtp-port", std::to_string(server.port()), "--settings-console-path",
                   consolePath, "--notifier-path", notifierPath});
