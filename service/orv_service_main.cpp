@@ -22,7 +22,9 @@ const char Usage[] =
     "usage: orv-service --db PATH [--socket PATH] [--sim-socket PATH]\n"
     "                   [--settings-console-path PATH] [--notifier-path PATH]\n"
     "                   [--smtp-port PORT]\n"
-    "  --db PATH          the service's database (created when missing)\n"
+    "  --db PATH          the service's database (created when missing); device events it\n"
+    "                     has not taken at a stop are kept in PATH.kept-events until the next\n"
+    "                     start records them\n"
     "  --socket PATH      where to listen (default /tmp/orv-zc239fd3)\n"
     "  --sim-socket PATH  the simulation's control socket, where orv-servicectl plugs and\n"
     "                     unplugs simulated devices (default: the database's path and .sim)\n"
@@ -100,6 +102,8 @@ int main(int argc, char **argv)
     }
     if (simSocket.empty())
         simSocket = db + ".sim";
+    // Beside the database, as its write-ahead log is.
+    deviceOptions.keptEventsPath = db + ".kept-events";
 
     // Signals are taken by sigwait below, never by the serving threads (nor the kernel's,
     // which start later and inherit the mask).

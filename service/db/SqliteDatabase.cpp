@@ -107,6 +107,18 @@ void SqliteDatabase::Statement::text(int column, std::string *value) const
 
 SqliteDatabase::Transaction::Transaction(SqliteDatabase &db, Mode mode) : m_db(db)
 {
+    if (mode == WriteAtOnce) {
+        sqlite3 *handle = m_db.handle();
+        sqlite3_busy_timeout(handle, 0);
+        try {
+            m_db.statement("BEGIN IMMEDIATE").run();
+        } catch (...) {
+            sqlite3_busy_timeout(handle, BusyTimeoutMs);
+            throw;
+        }
+        sqlite3_busy_timeout(handle, BusyTimeoutMs);
+        return;
+    }
     m_db.statement(mode == Write ? "BEGIN IMMEDIATE" : "BEGIN").run();
     if (mode == Read) {
         // Take the snapshot now, so everything read in this transaction belongs to it.
@@ -142,7 +154,7 @@ SqliteDatabase::SqliteDatabase(const std::string &path)
     }
     sqlite3_extended_result_codes(m_db, 1);
     // The service and its companion command write the same file: wait for each other.
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 }
 
 SqliteDatabase::~SqliteDatabase()

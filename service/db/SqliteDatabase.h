@@ -16,6 +16,8 @@ class SqliteError : public std::runtime_error
 public:
     SqliteError(const std::string &what, int code) : std::runtime_error(what), m_code(code) {}
     int code() const { return m_code; }
+    // Another connection held the lock this call needed.
+    bool isBusy() const { return (m_code & 0xff) == SQLITE_BUSY; }
 
 private:
     int m_code;
@@ -61,14 +63,17 @@ public:
     };
 
     // BEGIN IMMEDIATE (or, for reading, BEGIN) on construction; rolls back on destruction
-    // unless commit() ran.
+    // unless commit() ran. WriteAtOnce is BEGIN IMMEDIATE without SQLite's busy wait: while
+    // another connection writes, it throws the busy SqliteError at once, so that its caller
+    // can wait for the database without holding what it holds.
     class Transaction
     {
     public:
         enum Mode
         {
             Write,
-            Read
+            Read,
+            WriteAtOnce
         };
         explicit Transaction(SqliteDatabase &db, Mode mode = Write);
         ~Transaction();
@@ -80,6 +85,9 @@ public:
         SqliteDatabase &m_db;
         bool m_done = false;
     };
+
+    // How long a call waits for another connection that holds the lock it needs.
+    static constexpr int BusyTimeoutMs = 5000;
 
     // Opens (creating when needed) the database file. Throws SqliteError.
     explicit SqliteDatabase(const std::string &path);

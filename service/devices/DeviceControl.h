@@ -2,6 +2,7 @@
 
 #include "AlertMailer.h"
 #include "DeviceTracker.h"
+#include "EventJournal.h"
 #include "KernelLink.h"
 
 #include <functional>
@@ -24,6 +25,9 @@ public:
         std::string settingsConsolePath;
         std::string notifierPath;
         AlertMailer::Logger log; // diagnostics; standard error when not set
+        // Where the device events the database has not taken at a stop are kept for the next
+        // start, which records them first; empty: nowhere (they are lost at a stop).
+        std::string keptEventsPath;
     };
 
     DeviceControl(ServiceStore &store, Options options);
@@ -32,26 +36,29 @@ public:
     DeviceControl &operator=(const DeviceControl &) = delete;
 
     // Boots the kernel, loads the extension and waits for its rights service; opens the user
-    // client, enumerates the devices already attached, sets the stored rights list and
-    // starts listening. False with a reason when the kernel does not come up.
+    // client, enumerates the devices already attached, records the events kept at the last
+    // stop, sets the stored rights list and starts listening. False with a reason when the
+    // kernel does not come up.
     bool start(std::string *error);
-    // Stops the listener by the stop record, closes the user client and shuts the kernel
-    // down.
+    // Stops the listener by the stop record; makes one last try of the device events the
+    // database has not taken and keeps what is left in the kept events' file (the output says
+    // which); closes the user client and shuts the kernel down.
     void stop();
 
-    // "PUT:RIGHTS:": converts the list, sets it as "rights-list" and stores it when the
-    // kernel took every line; the reply is "OK" or "ERROR " and the reason. A line that does
-    // not convert, or that the kernel extension's rights item does not read, refuses the
-    // list before anything reaches the kernel: the rights in force never change for it.
-    // Should the kernel still refuse a list, or the database not store it, it is not stored,
-    // and the kernel goes back to the stored one, so attached devices keep their rights.
-    // Devices that attach while the list is set are recorded with the right their filters
-    // applied.
+    // "PUT:RIGHTS:": converts the list, stores it (with every listed device's new right) and
+    // then sets it as "rights-list"; the reply is "OK" or "ERROR " and the reason. A list is
+    // in force only once it is stored: one the database does not store never reaches the
+    // kernel. A line that does not convert, or that the kernel extension's rights item does
+    // not read, refuses the list before anything is stored. Should the kernel still refuse a
+    // stored list, the list before it is stored and set again, so attached devices keep their
+    // rights. Devices that attach while the list is set are recorded with the right their
+    // filters applied.
     std::string putRights(const std::string &list);
 
-    // Waits until the kernel has settled and every event it queued has been handled, with
-    // the device list lined up with the kernel's enumeration. On timeout, `why` (when given)
-    // says what was still under way.
+    // Waits until the kernel has settled, every event it queued has been handled, with the
+    // device list lined up with the kernel's enumeration, and the database has taken their
+    // records. Otherwise, on timeout or when the database did not take a record, `why` (when
+    // given) says what was still under way.
     static constexpr unsigned SettleMs = 20000;
     bool settle(unsigned timeoutMs = SettleMs, std::string *why = nullptr);
 
@@ -60,11 +67,11 @@ public:
 
 private:
     // What the listener found: the device list follows the records and the enumeration.
-    // False while something is kept for the database to take.
     bool take(const KernelLink::Events &events);
-    // After a list that is not to be in force after all: the kernel goes back to the list in
-    // force before it, the stored one.
-    void restoreRightsInForce();
+    // The events kept at the last stop: given to the tracker to record first.
+    std::vector<DeviceTracker::Kept> keptAtLastStop();
+    // At a stop: what the database did not take goes to the kept events' file.
+    void keepWhatIsNotRecorded();
     void log(const std::string &line) const;
     void push(const std::string &message);
 
@@ -74,7 +81,9 @@ private:
     DeviceTracker m_tracker;
     KernelLink m_kernel;
     bool m_started = false;
-    bool m_heldBack = false;  // events are kept for the database (under the listener's lock)
-    std::mutex m_rightsMutex; // one rights list at a time, stored and set together
+    std::mutex m_rightsMutex;                // one rights list at a time, stored and set together
     std::vector<std::string> m_linesInForce; // the stored list, as the kernel holds it
+    // The events kept at the last stop not recorded yet (the file keeps them meanwhile).
+    std::mutex m_earlierMutex;
+    std::vector<DeviceTracker::Kept> m_earlier;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 
 namespace {
 
@@ -20,12 +21,33 @@ const std::chrono::milliseconds LongestRetryDelay(5000);
 
 } // namespace
 
-DeviceTracker::DeviceTracker(ServiceStore &store, Push push, Capacity capacity, AlertMailer *mailer)
+DeviceTracker::DeviceTracker(ServiceStore &store, Push push, Capacity capacity, AlertMailer *mailer,
+                             Log log)
     : m_store(store), m_push(std::move(push)), m_capacity(std::move(capacity)), m_mailer(mailer),
-      m_clock([] { return std::time(nullptr); })
+      m_log(std::move(log)), m_clock([] { return std::time(nullptr); })
 {
     // The log names the users logged in: the one at the console.
     getConsoleUser(&m_userName, nullptr, nullptr);
+    m_writer = std::thread(&DeviceTracker::writeLoop, this);
+}
+
+DeviceTracker::~DeviceTracker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void DeviceTracker::log(const std::string &line) const
+{
+    if (m_log)
+        m_log(line);
+    else
+        std::cerr << "orv-service: " << line << std::endl;
 }
 
 void DeviceTracker::setClock(std::function<std::time_t()> clock)
@@ -38,6 +60,25 @@ void DeviceTracker::setKernelLines(const std::vector<std::string> &kernelLines)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_kernelLines = kernelLines;
+}
+
+uint64_t DeviceTracker::writtenSoFar()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_written;
+}
+
+void DeviceTracker::rightsChanged(const std::vector<std::string> &kernelLines,
+                                  uint64_t writtenBefore)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kernelLines = kernelLines;
+        if (!hasWork() && !m_writing && m_written == writtenBefore)
+            return;
+        m_rightsToWrite = true;
+    }
+    m_changed.notify_all();
 }
 
 DeviceTracker::Key DeviceTracker::keyOf(const DeviceEvent &event)
@@ -76,31 +117,17 @@ DeviceRecord DeviceTracker::seenDevice(const DeviceEvent &event, bool connected)
     return seen;
 }
 
-DeviceRecord DeviceTracker::attachedDevice(const DeviceEvent &event) const
+int64_t DeviceTracker::listRight(const DeviceEvent &event) const
 {
-    DeviceRecord seen = seenDevice(event, true);
-    seen.right = RightsList::rightFor(m_kernelLines, event.type, event.vendorId, event.productId,
-                                      event.serialNumber);
-    seen.capacity = static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
-    return seen;
+    return RightsList::rightFor(m_kernelLines, event.type, event.vendorId, event.productId,
+                                event.serialNumber);
 }
 
 int64_t DeviceTracker::appliedRight(const DeviceEvent &event) const
 {
     if (event.right)
         return static_cast<int64_t>(*event.right);
-    return RightsList::rightFor(m_kernelLines, event.type, event.vendorId, event.productId,
-                                event.serialNumber);
-}
-
-std::vector<DeviceEvent> DeviceTracker::keptAnd(const std::vector<DeviceEvent> &pending) const
-{
-    std::vector<DeviceEvent> events;
-    events.reserve(m_kept.size() + pending.size());
-    for (const Kept &kept : m_kept)
-        events.push_back(kept.event);
-    events.insert(events.end(), pending.begin(), pending.end());
-    return events;
+    return listRight(event);
 }
 
 std::map<DeviceTracker::Key, DeviceTracker::Held>
@@ -126,22 +153,35 @@ DeviceTracker::heldBefore(const std::vector<DeviceEvent> &attached,
 }
 
 void DeviceTracker::start(const std::vector<DeviceEvent> &attached,
-                          const std::vector<DeviceEvent> &pending)
+                          const std::vector<DeviceEvent> &pending, std::vector<Kept> earlier,
+                          std::function<void(size_t left)> written)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_writing; });
     m_media.clear();
-    m_kept.clear();
+    m_kept.assign(earlier.begin(), earlier.end());
+    m_earlier = earlier.size();
+    m_earlierWritten = std::move(written);
     for (const auto &[key, h] : heldBefore(attached, pending))
         if (h.media > 0)
             m_media[key] = Presence{h.media, *h.device};
+    // The records of the last run first, at their moments, so that what follows finds the
+    // devices as they left them.
+    if (!m_kept.empty())
+        write(lock);
     m_store.setDevicesConnected([this](const DeviceRecord &device) {
         return m_media.count(Key(static_cast<uint32_t>(device.type),
                                  static_cast<uint32_t>(device.vendorId),
                                  static_cast<uint32_t>(device.productId), device.serialNumber)) > 0;
     });
     // A device attached before we listened is in the list all the same.
-    for (const auto &[key, presence] : m_media)
-        m_store.noteDevice(attachedDevice(presence.device), 0, m_userName);
+    for (const auto &[key, presence] : m_media) {
+        DeviceRecord seen = seenDevice(presence.device, true);
+        seen.right = listRight(presence.device);
+        seen.capacity =
+            static_cast<int64_t>(m_capacity ? m_capacity(presence.device.dataString) : 0);
+        m_store.noteDevice(seen, 0, m_userName);
+    }
 }
 
 DeviceTracker::Outcome DeviceTracker::take(const std::vector<DeviceEvent> &records,
@@ -149,38 +189,27 @@ DeviceTracker::Outcome DeviceTracker::take(const std::vector<DeviceEvent> &recor
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::time_t seen = m_clock();
-    for (const DeviceEvent &record : records)
-        if (record.kind == DeviceEvent::Attached || record.kind == DeviceEvent::Detached)
-            m_kept.push_back(Kept{record, seen});
     Outcome outcome;
-    const auto clock = std::chrono::steady_clock::now();
-    if (!m_failure.empty() && !now && clock < m_retryAt) {
-        outcome.done = false;
-        outcome.failure = m_failure;
-        return outcome;
-    }
-    const bool anyKept = !m_kept.empty();
     std::vector<Told> told;
-    try {
-        writeRights();
-        // First what the records do not tell (a disc taken out, records the full queue
-        // dropped), so that each record finds the device as it was; then exactly what the
-        // kernel holds.
-        if (attached)
-            align(*attached, keptAnd({}), seen, &told, &outcome.corrected);
-        writeKept(&told);
-        if (attached && anyKept)
-            align(*attached, {}, seen, &told, &outcome.corrected);
-        m_failure.clear();
-        m_retryDelay = std::chrono::milliseconds(0);
-    } catch (const std::exception &failure) {
-        outcome.done = false;
-        outcome.failure = failure.what();
-        m_failure = outcome.failure.empty() ? std::string("failed") : outcome.failure;
-        m_retryDelay = std::min(std::max(m_retryDelay * 2, FirstRetryDelay), LongestRetryDelay);
-        m_retryAt = std::chrono::steady_clock::now() + m_retryDelay;
+    // First what the records do not tell (a disc taken out, records the full queue dropped),
+    // so that each record finds the device as it was; then exactly what the kernel holds.
+    if (attached)
+        align(*attached, records, seen, &told, &outcome.corrected);
+    bool counted = false;
+    for (const DeviceEvent &record : records) {
+        if (record.kind != DeviceEvent::Attached && record.kind != DeviceEvent::Detached)
+            continue;
+        count(record, seen, &told);
+        counted = true;
     }
+    if (attached && counted)
+        align(*attached, {}, seen, &told, &outcome.corrected);
+    outcome.done = !hasWork() && !m_writing;
+    outcome.failure = m_failure;
+    if (now)
+        m_tryNow = true;
     lock.unlock();
+    m_changed.notify_all();
 
     tell(told);
     return outcome;
@@ -190,67 +219,71 @@ int DeviceTracker::lineUp(const std::vector<DeviceEvent> &attached,
                           const std::vector<DeviceEvent> &pending)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const std::time_t now = m_clock();
     int corrected = 0;
     std::vector<Told> told;
-    std::exception_ptr failure;
-    try {
-        align(attached, keptAnd(pending), now, &told, &corrected);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    align(attached, pending, m_clock(), &told, &corrected);
     lock.unlock();
-
-    // What was written before a failure is told all the same.
+    m_changed.notify_all();
     tell(told);
-    if (failure)
-        std::rethrow_exception(failure);
     return corrected;
 }
 
-void DeviceTracker::writeKept(std::vector<Told> *told)
+void DeviceTracker::connect(const Key &key, const DeviceEvent &device, int media, std::time_t when,
+                            std::vector<Told> *told)
 {
-    while (!m_kept.empty()) {
-        write(m_kept.front(), told);
-        m_kept.pop_front();
-    }
+    // Named by a pending detach, when an alignment found the attach dropped.
+    DeviceEvent attached = device;
+    attached.kind = DeviceEvent::Attached;
+    const int64_t applied = appliedRight(attached);
+    const int64_t capacity = static_cast<int64_t>(m_capacity ? m_capacity(attached.dataString) : 0);
+    m_media[key] = Presence{media, attached};
+    m_kept.push_back(Kept{attached, LogConnected, applied, capacity, when});
+    DeviceRecord shown = seenDevice(attached, true);
+    shown.right = applied;
+    shown.capacity = capacity;
+    shown.lastConnected = utc(when);
+    told->push_back(Told{shown, when});
 }
 
-void DeviceTracker::write(const Kept &kept, std::vector<Told> *told)
+void DeviceTracker::disconnect(const Key &key, std::time_t when, std::vector<Told> *told)
 {
-    const DeviceEvent &event = kept.event;
+    const auto found = m_media.find(key);
+    DeviceEvent device = found->second.device;
+    device.kind = DeviceEvent::Detached;
+    m_media.erase(found);
+    DeviceRecord shown = seenDevice(device, false);
+    shown.right = listRight(device);
+    m_kept.push_back(Kept{std::move(device), LogDisconnected, -1, 0, when});
+    told->push_back(Told{shown, when});
+}
+
+void DeviceTracker::count(const DeviceEvent &event, std::time_t seen, std::vector<Told> *told)
+{
     const Key key = keyOf(event);
     const auto found = m_media.find(key);
     if (event.kind == DeviceEvent::Attached) {
-        if (found != m_media.end()) {
-            // Another medium of a connected device: what the list shows, nothing to tell.
-            m_store.noteDevice(attachedDevice(event), 0, m_userName);
-            ++found->second.media;
-            found->second.device = event;
+        if (found == m_media.end()) {
+            connect(key, event, 1, seen, told);
             return;
         }
-        DeviceRecord seen = attachedDevice(event);
-        seen.lastConnected = utc(kept.seen);
-        const int64_t right = appliedRight(event);
-        DeviceRecord device = m_store.noteDevice(seen, LogConnected, m_userName, right, kept.seen);
-        m_media[key] = Presence{1, event};
-        device.right = right;
-        told->push_back(Told{device, kept.seen});
+        // Another medium of a connected device: what the list shows, nothing to tell.
+        ++found->second.media;
+        found->second.device = event;
+        const int64_t capacity =
+            static_cast<int64_t>(m_capacity ? m_capacity(event.dataString) : 0);
+        m_kept.push_back(Kept{event, 0, -1, capacity, seen});
         return;
     }
     if (found == m_media.end()) {
         // Not known to be attached: make sure the list does not say so, quietly.
-        m_store.noteDevice(seenDevice(event, false), 0, m_userName);
+        m_kept.push_back(Kept{event, 0, -1, 0, seen});
         return;
     }
     if (found->second.media > 1) {
         --found->second.media; // another medium of the device is still there
         return;
     }
-    const DeviceRecord device =
-        m_store.noteDevice(seenDevice(event, false), LogDisconnected, m_userName, -1, kept.seen);
-    m_media.erase(found);
-    told->push_back(Told{device, kept.seen});
+    disconnect(key, seen, told);
 }
 
 void DeviceTracker::align(const std::vector<DeviceEvent> &attached,
@@ -272,22 +305,13 @@ void DeviceTracker::align(const std::vector<DeviceEvent> &attached,
             continue;
         if (media == 0) {
             // Gone without a detach we saw: a medium left to the system, or a dropped record.
-            const DeviceRecord device = m_store.noteDevice(seenDevice(found->second.device, false),
-                                                           LogDisconnected, m_userName, -1, now);
-            m_media.erase(found);
-            told->push_back(Told{device, now});
+            disconnect(key, now, told);
         } else if (counted == 0) {
             // There without an attach we saw: its record was dropped. It connected, also when
             // the pending records take it away again (their detach disconnects it); a record
             // of this attach that came after all would only count another medium. Its line
             // carries the right it attached with.
-            DeviceRecord seen = attachedDevice(*h.device);
-            seen.lastConnected = utc(now);
-            const int64_t right = appliedRight(*h.device);
-            DeviceRecord device = m_store.noteDevice(seen, LogConnected, m_userName, right, now);
-            m_media[key] = Presence{media, *h.device};
-            device.right = right;
-            told->push_back(Told{device, now});
+            connect(key, *h.device, media, now, told);
         } else {
             found->second.media = media;
         }
@@ -299,30 +323,172 @@ void DeviceTracker::tell(const std::vector<Told> &told)
 {
     for (const Told &change : told) {
         m_push(changedMessage(change.device));
-        if (change.device.connected && !change.device.isAuthorized() && m_mailer)
-            m_mailer->unauthorizedDeviceConnected(change.device, m_store.localTime(change.when),
+        if (!change.device.connected || change.device.isAuthorized() || !m_mailer)
+            continue;
+        DeviceRecord device = change.device;
+        try {
+            // The description the list may give it; the mail does not wait for the record.
+            if (const auto listed = m_store.device(device.type, device.vendorId, device.productId,
+                                                   device.serialNumber)) {
+                device.description = listed->description;
+                if (!listed->fallbackDescription.empty())
+                    device.fallbackDescription = listed->fallbackDescription;
+            }
+        } catch (const std::exception &) {
+            // Mailed with the names the kernel gave.
+        }
+        try {
+            m_mailer->unauthorizedDeviceConnected(device, m_store.localTime(change.when),
                                                   m_userName);
+        } catch (const std::exception &failure) {
+            log(std::string("alert mail not sent: the mail settings could not be read (") +
+                failure.what() + ")");
+        }
     }
 }
 
-int64_t DeviceTracker::rightsChanged(const std::vector<std::string> &kernelLines)
+DeviceRecord DeviceTracker::listed(const Kept &kept) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_kernelLines = kernelLines;
-    m_rightsToWrite = true;
-    return writeRights();
+    // Connected or not as the kernel holds it now: a record written late, or kept from the
+    // last run, must not show a device that has gone since as there.
+    const bool there = m_media.count(keyOf(kept.event)) > 0;
+    DeviceRecord seen = seenDevice(kept.event, there);
+    if (kept.event.kind == DeviceEvent::Attached)
+        seen.right = listRight(kept.event);
+    seen.capacity = kept.capacity;
+    if (kept.logType == LogConnected)
+        seen.lastConnected = utc(kept.seen);
+    return seen;
 }
 
-int64_t DeviceTracker::writeRights()
+void DeviceTracker::write(std::unique_lock<std::mutex> &lock)
 {
-    if (!m_rightsToWrite)
-        return 0;
-    const std::vector<std::string> &lines = m_kernelLines;
-    const int64_t changed = m_store.setDeviceRights([&lines](const DeviceRecord &device) {
-        return RightsList::rightFor(lines, static_cast<uint32_t>(device.type),
-                                    static_cast<uint32_t>(device.vendorId),
-                                    static_cast<uint32_t>(device.productId), device.serialNumber);
+    m_writing = true;
+    const uint64_t attempt = ++m_tries;
+    const bool wasFailing = !m_failure.empty();
+    std::string failure;
+    try {
+        while (hasWork()) {
+            if (m_rightsToWrite) {
+                const std::vector<std::string> lines = m_kernelLines;
+                m_rightsToWrite = false;
+                lock.unlock();
+                try {
+                    m_store.setDeviceRights([&lines](const DeviceRecord &device) {
+                        return RightsList::rightFor(lines, static_cast<uint32_t>(device.type),
+                                                    static_cast<uint32_t>(device.vendorId),
+                                                    static_cast<uint32_t>(device.productId),
+                                                    device.serialNumber);
+                    });
+                } catch (...) {
+                    lock.lock();
+                    m_rightsToWrite = true;
+                    throw;
+                }
+                lock.lock();
+                continue;
+            }
+            const Kept kept = m_kept.front();
+            const DeviceRecord seen = listed(kept);
+            lock.unlock();
+            try {
+                m_store.noteDevice(seen, kept.logType, m_userName, kept.logRight, kept.seen);
+            } catch (...) {
+                lock.lock();
+                throw;
+            }
+            lock.lock();
+            // Only the writer takes records off the front.
+            m_kept.pop_front();
+            ++m_written;
+            if (m_earlier > 0) {
+                const size_t left = --m_earlier;
+                if (m_earlierWritten) {
+                    lock.unlock();
+                    m_earlierWritten(left);
+                    lock.lock();
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        failure = error.what();
+        if (failure.empty())
+            failure = "failed";
+    }
+    m_writing = false;
+    if (failure.empty()) {
+        m_failure.clear();
+        m_retryDelay = std::chrono::milliseconds(0);
+    } else {
+        m_failure = failure;
+        m_lastFailedTry = attempt;
+        m_retryDelay = std::min(std::max(m_retryDelay * 2, FirstRetryDelay), LongestRetryDelay);
+        m_retryAt = std::chrono::steady_clock::now() + m_retryDelay;
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    // Said once, not at every try.
+    if (!failure.empty() && !wasFailing)
+        log("a device event was not recorded: " + failure +
+            " (it is kept, and recorded once the database takes it)");
+    else if (failure.empty() && wasFailing)
+        log("the device events kept back are recorded now");
+    lock.lock();
+}
+
+void DeviceTracker::writeLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        const auto ready = [this] {
+            return m_stopping || (hasWork() && !m_writing &&
+                                  (m_tryNow || m_failure.empty() ||
+                                   std::chrono::steady_clock::now() >= m_retryAt));
+        };
+        if (!m_failure.empty() && hasWork())
+            m_changed.wait_until(lock, m_retryAt, ready);
+        else
+            m_changed.wait(lock, ready);
+        if (m_stopping)
+            return;
+        if (!ready())
+            continue;
+        m_tryNow = false;
+        write(lock);
+    }
+}
+
+bool DeviceTracker::waitUntilWritten(unsigned timeoutMs, std::string *failure)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t before = m_tries;
+    m_tryNow = true;
+    m_changed.notify_all();
+    const bool written = m_changed.wait_until(lock, deadline, [&] {
+        return (!hasWork() && !m_writing) || m_lastFailedTry > before || m_stopping;
     });
-    m_rightsToWrite = false;
-    return changed;
+    if (!hasWork() && !m_writing)
+        return true;
+    if (failure)
+        *failure = written && !m_failure.empty() ? m_failure : "the database has not answered yet";
+    return false;
+}
+
+std::vector<DeviceTracker::Kept> DeviceTracker::finish(std::string *failure)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    // One last try, at once.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (hasWork())
+        write(lock);
+    if (failure)
+        *failure = m_failure;
+    return std::vector<Kept>(m_kept.begin(), m_kept.end());
 }

@@ -247,7 +247,7 @@ std::string SimControl::settled()
     std::string why;
     if (!m_settle || m_settle(&why))
         return std::string();
-    return "\n(the kernel had not settled in time" + (why.empty() ? "" : ": " + why) + ")";
+    return "\n(" + (why.empty() ? std::string("the kernel had not settled in time") : why) + ")";
 }
 
 SimControl::~SimControl()

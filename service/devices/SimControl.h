@@ -25,7 +25,8 @@ class SimControl
 {
 public:
     // Waits until the kernel has settled and the service has handled its events; false on
-    // timeout, with what was still under way in `why`.
+    // timeout, or when the database has not taken their records, with what was still under
+    // way in `why`.
     using Settle = std::function<bool(std::string *why)>;
 
     explicit SimControl(Settle settle);

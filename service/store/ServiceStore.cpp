@@ -413,19 +413,40 @@ template <typename F> auto ServiceStore::change(F &&f, Turn turn)
         ServiceStore &store;
         ~WakeWarmer() { store.wakeWarmer(); }
     } wake{*this};
-    ForegroundLock lock(*this, turn);
-    SqliteDatabase::Transaction transaction(*m_db);
-    m_log->syncWithDatabase();
-    followClock();
-    m_log->beginChange();
-    try {
-        auto result = f();
-        transaction.commit();
-        m_log->endChange(true);
-        return result;
-    } catch (...) {
-        m_log->endChange(false);
-        throw;
+    // While another process writes, the wait for it is spent without the connection's lock,
+    // so that reads and other requests go on meanwhile; as long in all as SQLite's own wait.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SqliteDatabase::BusyTimeoutMs);
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        {
+            ForegroundLock lock(*this, turn);
+            std::optional<SqliteDatabase::Transaction> transaction;
+            try {
+                transaction.emplace(*m_db, SqliteDatabase::Transaction::WriteAtOnce);
+            } catch (const SqliteError &error) {
+                if (!error.isBusy() || std::chrono::steady_clock::now() >= deadline)
+                    throw;
+            }
+            if (transaction) {
+                m_log->syncWithDatabase();
+                followClock();
+                m_log->beginChange();
+                try {
+                    auto result = f();
+                    transaction->commit();
+                    m_log->endChange(true);
+                    return result;
+                } catch (...) {
+                    m_log->endChange(false);
+                    throw;
+                }
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(std::max(std::chrono::milliseconds(0), std::min(pause, left)));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 
@@ -522,12 +543,26 @@ std::string ServiceStore::rights()
 void ServiceStore::setRights(const std::string &list)
 {
     change([&] {
-        m_db->statement("INSERT INTO rights (id, list) VALUES (1, ?1) "
-                        "ON CONFLICT (id) DO UPDATE SET list = ?1")
-            .bindBlob(1, list)
-            .run();
+        writeRights(list);
         return true;
     });
+}
+
+int64_t ServiceStore::setRights(const std::string &list,
+                                const std::function<int64_t(const DeviceRecord &)> &rightOf)
+{
+    return change([&] {
+        writeRights(list);
+        return writeDeviceRights(rightOf);
+    });
+}
+
+void ServiceStore::writeRights(const std::string &list)
+{
+    m_db->statement("INSERT INTO rights (id, list) VALUES (1, ?1) "
+                    "ON CONFLICT (id) DO UPDATE SET list = ?1")
+        .bindBlob(1, list)
+        .run();
 }
 
 bool ServiceStore::fileTracing()
@@ -575,6 +610,20 @@ void ServiceStore::forEachDevice(const std::function<void(const DeviceRecord &)>
         }
         select.reset();
         return true;
+    });
+}
+
+std::optional<DeviceRecord> ServiceStore::device(int64_t type, int64_t vendorId, int64_t productId,
+                                                 const std::string &serialNumber)
+{
+    return read([&] {
+        auto &find = m_db->statement(SelectSameDevice);
+        find.bind(1, type).bind(2, vendorId).bind(3, productId).bindText(4, serialNumber);
+        std::optional<DeviceRecord> found;
+        if (find.step())
+            found = readDevice(find);
+        find.reset();
+        return found;
     });
 }
 
@@ -723,22 +772,25 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
 
 int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
 {
-    return change([&] {
-        auto &select = m_db->statement(SelectDevices);
-        std::vector<std::pair<int64_t, int64_t>> changed;
-        DeviceRecord device;
-        while (select.step()) {
-            readDevice(select, &device);
-            const int64_t right = rightOf(device);
-            if (right != device.right)
-                changed.emplace_back(device.id, right);
-        }
-        select.reset();
-        auto &update = m_db->statement("UPDATE d SET device_right = ?2 WHERE id = ?1");
-        for (const auto &[id, right] : changed)
-            update.reset().bind(1, id).bind(2, right).run();
-        return static_cast<int64_t>(changed.size());
-    });
+    return change([&] { return writeDeviceRights(rightOf); });
+}
+
+int64_t ServiceStore::writeDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
+{
+    auto &select = m_db->statement(SelectDevices);
+    std::vector<std::pair<int64_t, int64_t>> changed;
+    DeviceRecord device;
+    while (select.step()) {
+        readDevice(select, &device);
+        const int64_t right = rightOf(device);
+        if (right != device.right)
+            changed.emplace_back(device.id, right);
+    }
+    select.reset();
+    auto &update = m_db->statement("UPDATE d SET device_right = ?2 WHERE id = ?1");
+    for (const auto &[id, right] : changed)
+        update.reset().bind(1, id).bind(2, right).run();
+    return static_cast<int64_t>(changed.size());
 }
 
 void ServiceStore::setDevicesConnected(const std::function<bool(const DeviceRecord &)> &isConnected)

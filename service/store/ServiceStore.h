@@ -77,6 +77,10 @@ public:
     // The rights list, verbatim.
     std::string rights();
     void setRights(const std::string &list);
+    // The same, and every device takes the right that rightOf says, in one transaction: the
+    // device list shows the list that is stored. The number of devices whose right changed.
+    int64_t setRights(const std::string &list,
+                      const std::function<int64_t(const DeviceRecord &)> &rightOf);
 
     bool fileTracing();
     void setFileTracing(bool on);
@@ -86,6 +90,9 @@ public:
     // The same, one at a time (the store is locked meanwhile: keep the visitor short).
     void forEachDevice(const std::function<void(const DeviceRecord &)> &visit);
     std::optional<DeviceRecord> device(int64_t id);
+    // The first device with this class, ids and serial number.
+    std::optional<DeviceRecord> device(int64_t type, int64_t vendorId, int64_t productId,
+                                       const std::string &serialNumber);
     int64_t addDevice(const DeviceRecord &device);
     // Replaces every column of the device with device.id; false when there is none.
     bool updateDevice(const DeviceRecord &device);
@@ -168,6 +175,9 @@ private:
     template <typename F> auto read(F &&f);
 
     void createSchema();
+    // Inside a change.
+    void writeRights(const std::string &list);
+    int64_t writeDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf);
     void warm();
     void wakeWarmer();
     // Under m_mutex: the log keeps recent times from a horizon that follows the clock.

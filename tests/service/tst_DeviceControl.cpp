@@ -73,6 +73,7 @@ namespace {
 
 const std::string ClassDeny = "1\t0\t0\t\t0\t0\t\t1\n";
 const std::string ClassReadOnly = "1\t0\t0\t\t10\t0\t\t1\n";
+const std::string ClassAllowed = "1\t0\t0\t\t1\t0\t\t1\n";
 const std::string StickAllowed = "1\t1d50\t6a2b\tQX7700A1\t1\t0\t\t1\n";
 const std::string StickReadOnly = "1\t1d50\t6a2b\tQX7700A1\t10\t0\t\t1\n";
 
@@ -107,6 +108,7 @@ protected:
                 made.mailer().setSender([this](const AlertMail &mail, int) {
                     std::lock_guard<std::mutex> lock(mutex);
                     mails.push_back(mail);
+                    logged.notify_all();
                     return std::string();
                 });
             }
@@ -155,6 +157,14 @@ protected:
                        return contains(line, part);
                    }) >= times;
         });
+    }
+
+    // Waits until the fake sender has had `count` mails.
+    bool waitForMails(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return logged.wait_for(lock, std::chrono::seconds(30),
+                               [&] { return mails.size() >= count; });
     }
 
     bool toldInLine()
@@ -398,15 +408,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "numbers)"}));
 
 // A stick that comes while a change of rights waits for the database (another writer holds
-// it, within SQLite's busy wait): its entry, push and mail tell the right the kernel gave it.
+// it, within its wait): the list is not in force before it is stored, so the kernel gives
+// the stick the right of the list before, and its entry, push and mail tell that right; once
+// the change is stored and in force, the list shows the new right of every stick.
 struct ChangeCase
 {
     const char *name;
     std::string before;
     std::string after;
-    std::string firstVolumes; // the first stick's volumes once the kernel has the new list
-    int64_t right;            // what the kernel gives the second stick
-    std::vector<std::string> pushes;
+    int64_t rightBefore;
+    int64_t rightAfter;
+    std::string push; // of each stick, as it connected
     long mailsForSecond;
 };
 
@@ -426,36 +438,37 @@ TEST_P(ChangeUnderWay, EntryPushAndMailTellTheRightTheKernelApplied)
     startService();
     ASSERT_EQ(control->putRights(c.before), "OK");
     const std::string first = plugStick("FIRST");
+    // Writable: the lists allow or deny.
+    const auto mounted = [this](const std::string &tag) { return contains(run({"volumes"}), tag); };
 
     SqliteDatabase other(dir.file("service.db"));
     other.exec("BEGIN IMMEDIATE");
     std::future<std::string> reply =
         std::async(std::launch::async, [&] { return control->putRights(c.after); });
-    // The kernel has the new list once the first stick's volumes follow it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!contains(run({"volumes", first}), c.firstVolumes) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(contains(run({"volumes", first}), c.firstVolumes)) << run({"volumes", first});
     iokitsim::UsbStickSpec spec;
     spec.usb.serial = std::string("SECOND");
     iokitsim::SimDevicePtr second = iokitsim::plugUsbStick(spec);
     ASSERT_TRUE(iokitsim::waitIdle());
+    // Told at once, while the change and the stick's record wait for the database.
+    EXPECT_EQ(pushes(2), (std::vector<std::string>{c.push, c.push}));
+    EXPECT_EQ(mounted(first), c.rightBefore == 1);
+    EXPECT_EQ(mounted(second->tag()), c.rightBefore == 1);
     other.exec("COMMIT");
     EXPECT_EQ(reply.get(), "OK");
     ASSERT_TRUE(control->settle());
 
-    EXPECT_EQ(contains(run({"volumes"}), second->tag()), c.right == 1);
+    EXPECT_EQ(mounted(first), c.rightAfter == 1);
+    EXPECT_EQ(mounted(second->tag()), c.rightAfter == 1);
     LogFilter oldestFirst;
     oldestFirst.descending = false;
     std::vector<std::pair<int64_t, int64_t>> entries;
     for (const LogRecord &record : store.logWindow(oldestFirst, 0, 100))
         if (record.serialNumber == "SECOND")
             entries.emplace_back(record.eventType, record.deviceRight);
-    EXPECT_EQ(entries, (std::vector<std::pair<int64_t, int64_t>>{{1, c.right}}));
-    EXPECT_EQ(pushes(2), c.pushes);
+    EXPECT_EQ(entries, (std::vector<std::pair<int64_t, int64_t>>{{1, c.rightBefore}}));
+    EXPECT_EQ(pushes(2), (std::vector<std::string>{c.push, c.push}));
     for (const DeviceRecord &device : devices())
-        EXPECT_EQ(device.right, c.right) << device.serialNumber;
+        EXPECT_EQ(device.right, c.rightAfter) << device.serialNumber;
     ASSERT_TRUE(control->mailer().waitUntilSent(10000));
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -468,24 +481,11 @@ TEST_P(ChangeUnderWay, EntryPushAndMailTellTheRightTheKernelApplied)
     second->unplug();
 }
 
-const std::string ClassAllowed = "1\t0\t0\t\t1\t0\t\t1\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Rights, ChangeUnderWay,
-    testing::Values(ChangeCase{"allowToDeny",
-                               ClassAllowed,
-                               ClassDeny,
-                               "(no volume is mounted)",
-                               0,
-                               {"kvt_device_changed:1:1", "kvt_device_changed:1:0"},
-                               1},
-                    ChangeCase{"denyToAllow",
-                               ClassDeny,
-                               ClassAllowed,
-                               "\twritable",
-                               1,
-                               {"kvt_device_changed:1:0", "kvt_device_changed:1:1"},
-                               0}));
+INSTANTIATE_TEST_SUITE_P(Rights, ChangeUnderWay,
+                         testing::Values(ChangeCase{"allowToDeny", ClassAllowed, ClassDeny, 1, 0,
+                                                    "kvt_device_changed:1:1", 0},
+                                         ChangeCase{"denyToAllow", ClassDeny, ClassAllowed, 0, 1,
+                                                    "kvt_device_changed:1:0", 1}));
 
 // A list the database does not store (another writer holds it past SQLite's busy wait) is
 // not in force either: a restart would not set it.
@@ -512,7 +512,8 @@ TEST_F(DeviceControlTest, AListTheDatabaseDoesNotStoreIsNotInForce)
 }
 
 // The database held past its wait while a stick comes and while it goes: each change is
-// kept and recorded once the database takes it, at the moment it happened, and told once.
+// told at once (the push and the alert mail do not wait for the database), kept and recorded
+// once the database takes it, at the moment it happened, and told once.
 TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
 {
     enableAlerts(true);
@@ -524,6 +525,13 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
         SqliteDatabase other(dir.file("service.db"));
         other.exec("BEGIN IMMEDIATE");
         stick = iokitsim::plugUsbStick();
+        EXPECT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+        ASSERT_TRUE(waitForMails(1));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_TRUE(contains(mails.at(0).body, "Serial number: QX7700A1")) << mails[0].body;
+        }
+        EXPECT_TRUE(devices().empty()) << "the record waits for the database";
         ASSERT_TRUE(waitForOutput(notRecorded));
         other.exec("COMMIT");
     }
@@ -537,6 +545,9 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
         SqliteDatabase other(dir.file("service.db"));
         other.exec("BEGIN IMMEDIATE");
         stick->unplug();
+        EXPECT_EQ(pushes(2),
+                  (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:0:0"}));
+        EXPECT_TRUE(devices().at(0).connected) << "the record waits for the database";
         ASSERT_TRUE(waitForOutput(notRecorded, 2));
         other.exec("COMMIT");
     }
@@ -549,6 +560,68 @@ TEST_F(DeviceControlTest, PlugAndUnplugOutlastADatabaseHeldPastItsWait)
     ASSERT_TRUE(control->mailer().waitUntilSent(10000));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(mails.size(), 1u);
+}
+
+// A list the database refuses (another writer holds it past its wait) is never in force:
+// no stick is published under it, not while it waits nor after, a stick plugged meanwhile is
+// recorded, told and mailed about as denied, and the device list shows what the kernel holds.
+TEST_F(DeviceControlTest, AListTheDatabaseRefusesIsNeverInForce)
+{
+    enableAlerts(true);
+    startService();
+    ASSERT_EQ(control->putRights(ClassDeny), "OK");
+    const std::string first = plugStick("FIRST");
+    ASSERT_EQ(pushes(1), std::vector<std::string>{"kvt_device_changed:1:0"});
+
+    SqliteDatabase other(dir.file("service.db"));
+    other.exec("BEGIN IMMEDIATE");
+    std::future<std::string> reply =
+        std::async(std::launch::async, [&] { return control->putRights(ClassAllowed); });
+    iokitsim::UsbStickSpec spec;
+    spec.usb.serial = std::string("SECOND");
+    iokitsim::SimDevicePtr second = iokitsim::plugUsbStick(spec);
+    std::string mounted;
+    while (reply.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        const std::string volumes = run({"volumes"});
+        if (volumes != "(no volume is mounted)")
+            mounted = volumes;
+    }
+    EXPECT_EQ(mounted, "") << "published under a list that is not stored";
+    const std::string refused = reply.get();
+    EXPECT_EQ(refused.rfind("ERROR the rights list was not stored (", 0), 0u) << refused;
+    ASSERT_TRUE(iokitsim::waitIdle());
+    EXPECT_EQ(run({"volumes"}), "(no volume is mounted)");
+    other.exec("COMMIT");
+    ASSERT_TRUE(control->settle());
+
+    EXPECT_EQ(store.rights(), ClassDeny);
+    // The list ("GET:LISTALL") shows what the kernel holds.
+    std::vector<DeviceEvent> attached;
+    ASSERT_TRUE(control->kernel().enumerate(&attached));
+    ASSERT_EQ(attached.size(), 2u);
+    for (const DeviceEvent &device : attached) {
+        const auto listed =
+            store.device(device.type, device.vendorId, device.productId, device.serialNumber);
+        ASSERT_TRUE(listed) << device.serialNumber;
+        ASSERT_TRUE(device.right);
+        EXPECT_EQ(listed->right, static_cast<int64_t>(*device.right)) << device.serialNumber;
+        EXPECT_TRUE(listed->connected) << device.serialNumber;
+    }
+    EXPECT_EQ(logBySerial()["SECOND"], std::vector<int64_t>{1});
+    for (const LogRecord &record : store.logWindow(LogFilter(), 0, 100))
+        EXPECT_EQ(record.deviceRight, 0) << record.serialNumber;
+    EXPECT_EQ(pushes(2),
+              (std::vector<std::string>{"kvt_device_changed:1:0", "kvt_device_changed:1:0"}));
+    ASSERT_TRUE(control->mailer().waitUntilSent(10000));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                                [](const AlertMail &mail) {
+                                    return contains(mail.body, "Serial number: SECOND");
+                                }),
+                  1);
+    }
+    second->unplug();
 }
 
 TEST_F(DeviceControlTest, UnplugDisconnectsOnce)
@@ -1053,7 +1126,8 @@ TEST_F(DeviceControlTest, AKernelThatHasNotSettledIsToldWithWhatIsUnderWay)
     std::string why;
     EXPECT_FALSE(control->settle(0, &why));
     EXPECT_TRUE(std::regex_match(
-        why, std::regex(R"(the kernel's matching and termination were not done \(jobs running: )"
+        why, std::regex(R"(the kernel had not settled in time: the kernel's matching and )"
+                        R"(termination were not done \(jobs running: )"
                         R"(1, queued for matching: 0 with \d+ of \d+ threads idle, queued for )"
                         R"(termination: 0\))")))
         << why;

@@ -4,11 +4,15 @@
 // nothing.
 #include "AlertMailer.h"
 #include "DeviceTracker.h"
+#include "EventJournal.h"
 #include "ServiceStore.h"
 #include "ServiceTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -111,6 +115,8 @@ TEST_P(Alignments, TellWhatTheRecordsDidNotAndNothingTwice)
             break;
         }
     }
+    // The records are written by the tracker's own thread.
+    ASSERT_TRUE(tracker.waitUntilWritten(30000));
     LogFilter oldestFirst;
     oldestFirst.descending = false;
     std::vector<int64_t> log;
@@ -174,5 +180,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {2},
                     {Out},
                     0}));
+
+// The events kept at a stop come back from their file as they were kept: lines cut short
+// (without their right), odd bytes in a serial, in order; a file that is not ours is refused
+// whole, and keeping none removes the file.
+TEST(KeptEvents, ComeBackAsTheyWereKept)
+{
+    ServiceTestUtil::TempDir dir;
+    const EventJournal journal(dir.file("service.db.kept-events"));
+    std::vector<DeviceTracker::Kept> none;
+    std::string error;
+    ASSERT_TRUE(journal.load(&none, &error)) << error;
+    EXPECT_TRUE(none.empty());
+
+    const DeviceEvent cut = *DeviceEvent::fromDataString("1\t1d50\t6a2b\tQX7700A1\tKorvane",
+                                                         DeviceEvent::Detached, true);
+    const DeviceEvent odd = *DeviceEvent::fromDataString(
+        std::string("1\t0\tffffffff\tS\n\xc3\xa9 \x01\tV\tP\t0", 24), DeviceEvent::Attached);
+    const std::vector<DeviceTracker::Kept> kept = {{Attach, 1, 0, 8388608, 1700000000},
+                                                   {cut, 2, -1, 0, 1700000001},
+                                                   {odd, 0, -1, 0, 1700000002}};
+    ASSERT_TRUE(journal.save(kept, &error)) << error;
+    std::vector<DeviceTracker::Kept> loaded;
+    ASSERT_TRUE(journal.load(&loaded, &error)) << error;
+    ASSERT_EQ(loaded.size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(loaded[i].event.dataString, kept[i].event.dataString) << i;
+        EXPECT_EQ(loaded[i].event.kind, kept[i].event.kind) << i;
+        EXPECT_EQ(loaded[i].event.right, kept[i].event.right) << i;
+        EXPECT_EQ(loaded[i].event.serialNumber, kept[i].event.serialNumber) << i;
+        EXPECT_EQ(loaded[i].logType, kept[i].logType) << i;
+        EXPECT_EQ(loaded[i].logRight, kept[i].logRight) << i;
+        EXPECT_EQ(loaded[i].capacity, kept[i].capacity) << i;
+        EXPECT_EQ(loaded[i].seen, kept[i].seen) << i;
+    }
+
+    std::ofstream(journal.path(), std::ios::app) << "1 0 0 1700000003 1 0 zz\n";
+    EXPECT_FALSE(journal.load(&loaded, &error));
+    EXPECT_NE(error.find("line 5 is not a kept device event"), std::string::npos) << error;
+
+    ASSERT_TRUE(journal.save({}, &error)) << error;
+    EXPECT_NE(access(journal.path().c_str(), F_OK), 0);
+}
 
 } // namespace

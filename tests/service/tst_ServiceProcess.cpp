@@ -2,6 +2,7 @@
 // changing the database under a running service and pushing to the applications.
 #include "ServiceTestUtil.h"
 #include "SmtpTestServer.h"
+#include "SqliteDatabase.h"
 #include "TestPeer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 using ServiceTestUtil::connectWithoutEnding;
@@ -137,6 +139,17 @@ protected:
         return reply;
     }
 
+    // The applications' servers, taking what they are sent and answering nothing.
+    static bool startPeers(TestPeer &console, TestPeer &notifier)
+    {
+        for (TestPeer *peer : {&console, &notifier}) {
+            peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
+            if (!peer->start())
+                return false;
+        }
+        return true;
+    }
+
     // Runs orv-servicectl on the database; returns its exit status.
     int control(std::vector<std::string> args, std::string *out = nullptr)
     {
@@ -191,10 +204,7 @@ TEST_F(ServiceProcessTest, CompanionChangesWhatTheServiceShowsAndPushes)
 {
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     startService();
 
     std::string out;
@@ -240,10 +250,7 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
 {
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     // Without the service nobody answers on the control socket.
     EXPECT_EQ(control({"devices"}), 1);
     setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
@@ -282,6 +289,78 @@ TEST_F(ServiceProcessTest, PlugsThroughTheControlSocketAndDrivesTheKernel)
     EXPECT_NE(access((db + ".sim").c_str(), F_OK), 0);
     std::string reply;
     EXPECT_FALSE(exchange(socket, "GET:LOG:COUNT:*", &reply, 500));
+    unsetenv("ORV_IOKIT_TIME_SCALE");
+}
+
+std::string localTime(std::time_t time)
+{
+    std::tm parts = {};
+    char text[32] = {};
+    localtime_r(&time, &parts);
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+// Device events the database does not take before a stop (another writer holds it) are kept
+// beside it and recorded first at the next start: once, in order, at their moments; the
+// denied sticks are in the device list. The plug command's answer says when the event was not
+// recorded yet.
+TEST_F(ServiceProcessTest, EventsKeptAtAStopAreRecordedAtTheNextStart)
+{
+    TestPeer console(consolePath);
+    TestPeer notifier(notifierPath);
+    ASSERT_TRUE(startPeers(console, notifier));
+    setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
+    const std::vector<std::string> paths = {"--settings-console-path", consolePath,
+                                            "--notifier-path", notifierPath};
+    startService(paths);
+    ASSERT_EQ(ask("PUT:RIGHTS:1\t0\t0\t\t0\t0\t\t1\n1\t0\t0\tALLOWED\t1\t0\t\t1\n"), "OK");
+    std::string out;
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=ALLOWED"}, &out), 0);
+    const std::string allowed = out.substr(0, out.find('\n'));
+
+    const std::time_t heldFrom = std::time(nullptr);
+    SqliteDatabase other(db);
+    other.exec("BEGIN IMMEDIATE");
+    ASSERT_EQ(control({"unplug", allowed}, &out), 0);
+    EXPECT_NE(out.find("\n(the device's event is not recorded yet: "), std::string::npos) << out;
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=DENIED1"}, &out), 0);
+    const std::string denied = out.substr(0, out.find('\n'));
+    ASSERT_EQ(control({"plug", "usb-stick", "serial=DENIED2"}, &out), 0);
+    ASSERT_EQ(control({"unplug", denied}, &out), 0);
+    // Told at once, while the database is held.
+    EXPECT_TRUE(notifier.waitForRequests(5, 30000));
+    const std::time_t stoppedAt = std::time(nullptr);
+    EXPECT_EQ(stopService(SIGTERM), 0);
+    const std::string err = readFile(dir.file("service.err"));
+    EXPECT_NE(err.find("4 device events not recorded ("), std::string::npos) << err;
+    EXPECT_NE(err.find("are kept in " + db + ".kept-events"), std::string::npos) << err;
+    other.exec("COMMIT");
+
+    // The next start's own moments are later than the events'.
+    while (std::time(nullptr) <= stoppedAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    startService(paths);
+    SqliteDatabase check(db);
+    auto &rows =
+        check.statement("SELECT event_type, serial_number, event_time FROM dl ORDER BY id");
+    std::vector<std::pair<int64_t, std::string>> entries;
+    while (rows.step()) {
+        entries.emplace_back(rows.int64(0), rows.text(1));
+        if (entries.size() > 1) {
+            EXPECT_GE(rows.text(2), localTime(heldFrom)) << rows.text(1);
+            EXPECT_LE(rows.text(2), localTime(stoppedAt)) << rows.text(1);
+        }
+    }
+    rows.reset();
+    EXPECT_EQ(entries,
+              (std::vector<std::pair<int64_t, std::string>>{
+                  {1, "ALLOWED"}, {2, "ALLOWED"}, {1, "DENIED1"}, {1, "DENIED2"}, {2, "DENIED1"}}));
+    const std::string list = ask("GET:LISTALL");
+    EXPECT_NE(list.find("\tDENIED1\t"), std::string::npos) << list;
+    EXPECT_NE(list.find("\tDENIED2\t"), std::string::npos) << list;
+    EXPECT_NE(access((db + ".kept-events").c_str(), F_OK), 0);
+    EXPECT_EQ(stopService(SIGTERM), 0);
     unsetenv("ORV_IOKIT_TIME_SCALE");
 }
 
@@ -325,10 +404,7 @@ TEST_F(ServiceProcessTest, AStallingMailServerDoesNotHoldUpTheStop)
                       SmtpTestServer::Step::trickle("250-and more", 20)});
     TestPeer console(consolePath);
     TestPeer notifier(notifierPath);
-    for (TestPeer *peer : {&console, &notifier}) {
-        peer->setDefaultReply(TestPeer::Reply::closeAtOnce());
-        ASSERT_TRUE(peer->start());
-    }
+    ASSERT_TRUE(startPeers(console, notifier));
     setenv("ORV_IOKIT_TIME_SCALE", "0.01", 1);
     startService({"--smtp-port", std::to_string(server.port()), "--settings-console-path",
                   consolePath, "--notifier-path", notifierPath});
