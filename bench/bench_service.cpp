@@ -606,6 +606,7 @@ void BM_LogPruneMostOfTheLog(benchmark::State &state)
         client.join();
         state.counters["removed"] = double(before + 1 - copy->store->logCount(LogFilter()));
         asked.report(state);
+        state.counters["removed_per_s"] = state.counters["removed"] / asked.doneAfter;
     }
 }
 BENCHMARK(BM_LogPruneMostOfTheLog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -636,9 +637,140 @@ void BM_LogClear(benchmark::State &state)
             return count == 0 && done;
         });
         asked.report(state);
+        state.counters["removed_per_s"] = double(logSize()) / asked.doneAfter;
     }
 }
 BENCHMARK(BM_LogClear)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The prune above while an export of the whole log is opened every 3 s (and closed again),
+// as a user exporting meanwhile does: each opening reads the ids of a million entries, a read
+// the -wal cannot start over behind. Reported as above, with the largest -wal seen by the
+// client and by the exports' thread.
+void BM_LogPruneWhileExporting(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Service> copy = copyOfTheLog("prunex");
+        copy->store->setSetting("prune_type", {3, "1"});
+        copy->store->setSetting("prune_value", {3, "20"});
+        const int64_t before = copy->store->logCount(LogFilter());
+        const int64_t deviceId = copy->store->devices().front().id;
+        SqliteDatabase watch(copy->dbPath);
+        state.ResumeTiming();
+
+        std::atomic<bool> added{false};
+        std::atomic<bool> done{false};
+        Asked asked;
+        int exports = 0;
+        int64_t exportWal = 0;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread exporter([&] {
+            while (!done) {
+                const std::string reply = askService(copy->path, "GET:LOG:EXPORT:OPEN:");
+                const size_t colon = reply.find(':');
+                if (colon != std::string::npos) {
+                    ++exports;
+                    askService(copy->path, "GET:LOG:EXPORT:CLOSE:" + reply.substr(0, colon));
+                }
+                for (int i = 0; i < 300 && !done; ++i) {
+                    std::error_code error;
+                    const auto wal = std::filesystem::file_size(copy->dbPath + "-wal", error);
+                    exportWal = std::max<int64_t>(exportWal, error ? 0 : int64_t(wal));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        });
+        std::thread client([&] {
+            asked = askUntil(*copy, started, [&](int64_t) {
+                auto &bytes =
+                    watch.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
+                const bool within = bytes.step() && bytes.int64(0) <= 20 * 1024 * 1024;
+                bytes.reset();
+                return added && within;
+            });
+        });
+        LogRecord entry;
+        entry.deviceId = deviceId;
+        entry.eventType = 1;
+        copy->store->addLogRecord(entry);
+        added = true;
+        client.join();
+        done = true;
+        exporter.join();
+        state.counters["removed"] = double(before + 1 - copy->store->logCount(LogFilter()));
+        state.counters["exports"] = exports;
+        asked.largestWal = std::max(asked.largestWal, exportWal);
+        asked.report(state);
+        state.counters["removed_per_s"] = state.counters["removed"] / asked.doneAfter;
+    }
+}
+BENCHMARK(BM_LogPruneWhileExporting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A device of the million-entry log (one of 8: some 125,000 entries) described anew through
+// the socket, as the Devices page does. Meanwhile a client asks what the pages ask (the
+// count, the newest window, a window in the description order, the device list) until every
+// entry of the device shows the new description. Reported: the reply's time, the client's
+// waits, when the entries had all followed, the largest -wal seen.
+void BM_LogDescribeDeviceAnew(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Service> copy = copyOfTheLog("describe");
+        const int64_t deviceId = copy->store->devices().front().id;
+        SqliteDatabase watch(copy->dbPath);
+        auto &count = watch.statement("SELECT count(*) FROM dl WHERE device_id = ?1");
+        count.bind(1, deviceId);
+        count.step();
+        const int64_t entries = count.int64(0);
+        count.reset();
+        state.ResumeTiming();
+
+        std::atomic<bool> answered{false};
+        Asked asked;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread client([&] {
+            const std::string requests[] = {
+                "GET:LOG:COUNT:*", "GET:LOG:FILTER:0:35:",
+                "GET:LOG:FILTER:500000:35:ORDER:d.user_description ASC", "GET:LISTALL"};
+            size_t next = 0;
+            for (;;) {
+                const auto sent = std::chrono::steady_clock::now();
+                askService(copy->path, requests[next++ % 4]);
+                const auto now = std::chrono::steady_clock::now();
+                asked.waits.push_back(std::chrono::duration<double, std::milli>(now - sent).count());
+                std::error_code error;
+                const auto wal = std::filesystem::file_size(copy->dbPath + "-wal", error);
+                asked.largestWal = std::max<int64_t>(asked.largestWal, error ? 0 : int64_t(wal));
+                if (!answered || next % 16)
+                    continue;
+                auto &left = watch.statement("SELECT count(*) FROM dl WHERE device_id = ?1 AND "
+                                             "device_user_description <> 'renamed stick'");
+                left.bind(1, deviceId);
+                left.step();
+                const bool all = left.int64(0) == 0;
+                left.reset();
+                if (all) {
+                    asked.doneAfter = std::chrono::duration<double>(now - started).count();
+                    return;
+                }
+            }
+        });
+        const std::string reply =
+            askService(copy->path, "PUT:DESCRIPTION:" + std::to_string(deviceId) + ":renamed stick");
+        state.counters["reply_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        answered = true;
+        client.join();
+        if (reply != "OK") {
+            state.SkipWithError(("not described: " + reply).c_str());
+            return;
+        }
+        state.counters["entries"] = double(entries);
+        asked.report(state);
+    }
+}
+BENCHMARK(BM_LogDescribeDeviceAnew)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 long residentKilobytes()
 {

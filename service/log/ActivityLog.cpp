@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -159,14 +160,29 @@ void ActivityLog::endChange(bool committed)
             if (!positions.isBuilt())
                 continue;
             const LogOrder &order = LogOrder::get(static_cast<LogOrder::Kind>(kind));
-            std::vector<std::pair<LogOrder::Key, LogRecentTimes::Moment>> removed;
+            using Entry = std::pair<LogOrder::Key, LogRecentTimes::Moment>;
+            std::vector<Entry> removed;
+            std::vector<Entry> added;
             for (size_t i = 0; i < m_pending.size(); ++i)
-                if (m_pending[i].removed)
-                    removed.emplace_back(order.keyOf(m_pending[i].record), moments[i]);
+                (m_pending[i].removed ? removed : added)
+                    .emplace_back(order.keyOf(m_pending[i].record), moments[i]);
+            if (!removed.empty() && !added.empty()) {
+                // An entry described anew keeps its place in the orders whose columns it
+                // kept: its removal and insertion there cancel out.
+                std::sort(removed.begin(), removed.end());
+                std::sort(added.begin(), added.end());
+                std::vector<Entry> onlyRemoved;
+                std::vector<Entry> onlyAdded;
+                std::set_difference(removed.begin(), removed.end(), added.begin(), added.end(),
+                                    std::back_inserter(onlyRemoved));
+                std::set_difference(added.begin(), added.end(), removed.begin(), removed.end(),
+                                    std::back_inserter(onlyAdded));
+                removed.swap(onlyRemoved);
+                added.swap(onlyAdded);
+            }
             positions.removed(std::move(removed));
-            for (size_t i = 0; i < m_pending.size(); ++i)
-                if (!m_pending[i].removed)
-                    positions.inserted(order.keyOf(m_pending[i].record), moments[i]);
+            for (const Entry &entry : added)
+                positions.inserted(entry.first, entry.second);
         }
     }
     m_pending.clear();

@@ -933,10 +933,16 @@ void ServiceStore::pruneLoop()
             return true;
         try {
             openCheckpointer();
+            // First what keeps nobody out; then, with nothing left to copy, the moment of the
+            // writers' lock that lets the log start over.
             int log = 0;
             int copied = 0;
-            const int rc = sqlite3_wal_checkpoint_v2(checkpointer->handle(), nullptr,
-                                                     SQLITE_CHECKPOINT_RESTART, &log, &copied);
+            int rc = sqlite3_wal_checkpoint_v2(checkpointer->handle(), nullptr,
+                                               SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+            if (rc != SQLITE_OK || copied < log)
+                return false;
+            rc = sqlite3_wal_checkpoint_v2(checkpointer->handle(), nullptr,
+                                           SQLITE_CHECKPOINT_RESTART, &log, &copied);
             if (rc != SQLITE_OK)
                 return false;
             m_walFrames = 0; // the next commit starts it over
