@@ -729,15 +729,16 @@ void BM_LogDescribeDeviceAnew(benchmark::State &state)
         Asked asked;
         const auto started = std::chrono::steady_clock::now();
         std::thread client([&] {
-            const std::string requests[] = {
-                "GET:LOG:COUNT:*", "GET:LOG:FILTER:0:35:",
-                "GET:LOG:FILTER:500000:35:ORDER:d.user_description ASC", "GET:LISTALL"};
+            const std::string requests[] = {"GET:LOG:COUNT:*", "GET:LOG:FILTER:0:35:",
+                                            "GET:LOG:FILTER:500000:35:ORDER:d.user_description ASC",
+                                            "GET:LISTALL"};
             size_t next = 0;
             for (;;) {
                 const auto sent = std::chrono::steady_clock::now();
                 askService(copy->path, requests[next++ % 4]);
                 const auto now = std::chrono::steady_clock::now();
-                asked.waits.push_back(std::chrono::duration<double, std::milli>(now - sent).count());
+                asked.waits.push_back(
+                    std::chrono::duration<double, std::milli>(now - sent).count());
                 std::error_code error;
                 const auto wal = std::filesystem::file_size(copy->dbPath + "-wal", error);
                 asked.largestWal = std::max<int64_t>(asked.largestWal, error ? 0 : int64_t(wal));
@@ -755,8 +756,8 @@ void BM_LogDescribeDeviceAnew(benchmark::State &state)
                 }
             }
         });
-        const std::string reply =
-            askService(copy->path, "PUT:DESCRIPTION:" + std::to_string(deviceId) + ":renamed stick");
+        const std::string reply = askService(
+            copy->path, "PUT:DESCRIPTION:" + std::to_string(deviceId) + ":renamed stick");
         state.counters["reply_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <random>
 #include <utility>
@@ -828,10 +828,9 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
     m_log->bookInserts();
     // Only a look here: the upkeep runs in transactions of its own, so an event is
     // recorded even when the disk has no room for a step of it.
-    if (m_log->isClearing() || m_log->nextDescribing())
-        m_pruneLeft = true;
-    else if (const auto [type, value] = pruneSettings(*m_db);
-             m_log->isPruneDue(type, value, m_clock(), [this](std::time_t t) { return localTime(t); }))
+    const auto [type, value] = pruneSettings(*m_db);
+    if (m_log->isClearing() || m_log->nextDescribing() ||
+        m_log->isPruneDue(type, value, m_clock(), [this](std::time_t t) { return localTime(t); }))
         m_pruneLeft = true;
     return ids;
 }
@@ -854,8 +853,8 @@ bool ServiceStore::upkeepStep(bool removeCleared)
         const std::string user = found ? select.text(2) : std::string();
         select.reset();
         // A device removed meanwhile: its entries keep what they have.
-        m_log->describe(*describing, found ? &fallback : nullptr,
-                        found ? &description : nullptr, found ? &user : nullptr, PruneBatch);
+        m_log->describe(*describing, found ? &fallback : nullptr, found ? &description : nullptr,
+                        found ? &user : nullptr, PruneBatch);
         return true;
     }
     const auto [type, value] = pruneSettings(*m_db);
@@ -896,8 +895,7 @@ void ServiceStore::pruneLoop()
         // A connection learns that the database keeps a write-ahead log when it first
         // reads it; until then a checkpoint does nothing.
         checkpointer->exec("PRAGMA journal_mode = WAL");
-        checkpointer->exec("PRAGMA journal_size_limit = " +
-                           std::to_string(m_options.walSizeLimit));
+        checkpointer->exec("PRAGMA journal_size_limit = " + std::to_string(m_options.walSizeLimit));
         // Its checkpoints never wait: the writers they would keep out meanwhile are the
         // requests and device events.
         checkpointer->exec("PRAGMA busy_timeout = 0");

@@ -142,8 +142,7 @@ int xDeviceCharacteristics(sqlite3_file *file)
 
 int xShmMap(sqlite3_file *file, int page, int size, int extend, void volatile **out)
 {
-    return asFile(file)->inner()->pMethods->xShmMap(asFile(file)->inner(), page, size, extend,
-                                                      out);
+    return asFile(file)->inner()->pMethods->xShmMap(asFile(file)->inner(), page, size, extend, out);
 }
 
 int xShmLock(sqlite3_file *file, int offset, int n, int flags)

@@ -164,9 +164,8 @@ TEST_F(LogUpkeep, APlugIsRecordedWhenTheDiskHasNoRoomForTheUpkeep)
         ASSERT_TRUE(said.waitFor("failed"));
 
         disk.setRoom(-1);
-        ASSERT_TRUE(eventually([&] {
-            return clearing ? rows() == 10 : logBytes() <= 1024 * 1024;
-        })) << rows() << " entries, " << logBytes() << " bytes";
+        ASSERT_TRUE(eventually([&] { return clearing ? rows() == 10 : logBytes() <= 1024 * 1024; }))
+            << rows() << " entries, " << logBytes() << " bytes";
         EXPECT_EQ(store->logCount(LogFilter()), clearing ? 10 : rows());
     }
 }
@@ -260,8 +259,8 @@ TEST_F(LogUpkeep, TheCommandLeavesAClearItDidNotBeginToTheService)
         int64_t rowsAfter;
         int64_t countAfter;
     };
-    for (const Case &c : {Case{{"add-log", "1", "1"}, 3001, 1},
-                          Case{{"request", "GET:CLEARLOG"}, 0, 0}}) {
+    for (const Case &c :
+         {Case{{"add-log", "1", "1"}, 3001, 1}, Case{{"request", "GET:CLEARLOG"}, 0, 0}}) {
         SCOPED_TRACE(c.command.front());
         std::filesystem::remove(path);
         std::filesystem::remove(path + "-wal");
