@@ -189,7 +189,7 @@ void ActivityLog::endChange(bool committed)
     m_pendingOverflow = false;
 }
 
-void ActivityLog::track(bool removed, const LogRecord &record)
+void ActivityLog::track(bool removed, LogRecord record)
 {
     if (m_pendingOverflow)
         return;
@@ -198,7 +198,7 @@ void ActivityLog::track(bool removed, const LogRecord &record)
         m_pendingOverflow = true;
         return;
     }
-    m_pending.push_back({removed, record});
+    m_pending.push_back({removed, std::move(record)});
 }
 
 bool ActivityLog::isTracking()
@@ -567,7 +567,7 @@ bool ActivityLog::describe(const Describing &describing, const std::string *fall
             .bindText(4, entry.userDescription)
             .run();
         if (tracking)
-            track(false, entry);
+            track(false, std::move(entry));
     }
     const bool more = static_cast<int64_t>(entries.size()) == maxEntries;
     if (more)

@@ -132,7 +132,7 @@ private:
     // The number removed; freedBytes gets their size.
     int64_t removeWalked(SqliteDatabase::Statement &walk, bool full, int64_t maxEntries,
                          int64_t bytesToFree, int64_t *freedBytes);
-    void track(bool removed, const LogRecord &record);
+    void track(bool removed, LogRecord record);
     // Whether any order's index is built: only then are changes worth tracking.
     bool isTracking();
     void addBytes(int64_t delta);

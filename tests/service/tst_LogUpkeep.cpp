@@ -84,6 +84,14 @@ protected:
         return std::make_unique<ServiceStore>(path, options);
     }
 
+    // No database, all the room of the real disk.
+    void startAfresh()
+    {
+        disk.setRoom(-1);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+    }
+
     // Through a store of the companion command's kind: a device and count fat entries.
     int64_t seed(int count)
     {
@@ -145,10 +153,7 @@ TEST_F(LogUpkeep, APlugIsRecordedWhenTheDiskHasNoRoomForTheUpkeep)
 {
     for (const bool clearing : {false, true}) {
         SCOPED_TRACE(clearing ? "clearing" : "pruning");
-        disk.setRoom(-1);
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + "-wal");
-        std::filesystem::remove(path + "-shm");
+        startAfresh();
         seed(3000);
         auto store = serviceStore();
         disk.setRoom(1024 * 1024);
@@ -176,10 +181,7 @@ TEST_F(LogUpkeep, AFailedStepIsSaidAndTriedAgainOnItsOwn)
 {
     for (const bool clearing : {false, true}) {
         SCOPED_TRACE(clearing ? "clearing" : "pruning");
-        disk.setRoom(-1);
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + "-wal");
-        std::filesystem::remove(path + "-shm");
+        startAfresh();
         seed(3000);
         if (clearing) {
             clearWithoutRemoving();
@@ -262,9 +264,7 @@ TEST_F(LogUpkeep, TheCommandLeavesAClearItDidNotBeginToTheService)
     for (const Case &c :
          {Case{{"add-log", "1", "1"}, 3001, 1}, Case{{"request", "GET:CLEARLOG"}, 0, 0}}) {
         SCOPED_TRACE(c.command.front());
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + "-wal");
-        std::filesystem::remove(path + "-shm");
+        startAfresh();
         ASSERT_EQ(seed(3000), 1);
         clearWithoutRemoving();
         std::vector<std::string> args = {"--db", path, "--no-push"};
