@@ -664,7 +664,20 @@ void BM_LogClear(benchmark::State &state)
             state.SkipWithError(("not cleared: " + reply).c_str());
             return;
         }
+        // The entries go in id order, the oldest first: the moment the same share of the log
+        // as the prune above removes (the rest goes quicker, its indexes being small by then)
+        // is when the lowest id left passes it.
+        const int64_t share = logSize() * 866019 / 1000000;
+        double shareAfter = 0;
         const Asked asked = askUntil(*copy, started, [&](int64_t count) {
+            if (shareAfter == 0) {
+                auto &lowest = watch.statement("SELECT min(id) FROM dl");
+                if (lowest.step() && (lowest.int64(0) > share || lowest.int64(0) == 0))
+                    shareAfter =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                            .count();
+                lowest.reset();
+            }
             auto &left = watch.statement(
                 "SELECT value FROM service_state WHERE name = 'log_cleared_through'");
             const bool done = !left.step() || left.int64(0) == 0;
@@ -673,6 +686,7 @@ void BM_LogClear(benchmark::State &state)
         });
         asked.report(state);
         state.counters["removed_per_s"] = double(logSize()) / asked.doneAfter;
+        state.counters["prunes_share_per_s"] = double(share) / shareAfter;
     }
 }
 BENCHMARK(BM_LogClear)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -298,18 +298,24 @@ std::optional<LogRecord> ActivityLog::record(SqliteDatabase &db, int64_t id)
     return found;
 }
 
-int64_t ActivityLog::removeWalked(SqliteDatabase::Statement &walk, bool full, int64_t maxEntries,
-                                  int64_t bytesToFree, int64_t *freedBytes)
+int64_t ActivityLog::removeWalked(SqliteDatabase::Statement &walk, Reading reading,
+                                  int64_t maxEntries, int64_t bytesToFree, int64_t *freedBytes)
 {
-    // The walk reads each entry once: its whole record where the indexes need its keys.
-    const int size = full ? 17 : 1;
+    // The walk reads each entry once, as much of it as the built indexes need for its keys.
+    const int size = reading == Reading::Records ? 17 : reading == Reading::Times ? 2 : 1;
     std::vector<int64_t> ids;
     int64_t freed = 0;
     while (static_cast<int64_t>(ids.size()) < maxEntries && freed < bytesToFree && walk.step()) {
         ids.push_back(walk.int64(0));
         freed += walk.int64(size);
-        if (full)
+        if (reading == Reading::Records) {
             track(true, readRecord(walk));
+        } else if (reading == Reading::Times) {
+            LogRecord removed;
+            removed.id = ids.back();
+            removed.eventTime = walk.text(1);
+            track(true, std::move(removed));
+        }
     }
     walk.reset();
     auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
@@ -322,15 +328,27 @@ int64_t ActivityLog::removeWalked(SqliteDatabase::Statement &walk, bool full, in
     return static_cast<int64_t>(ids.size());
 }
 
+ActivityLog::Reading ActivityLog::prunedReading()
+{
+    if (m_pendingOverflow)
+        return Reading::Ids;
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        if (kind != LogOrder::Time && index(static_cast<LogOrder::Kind>(kind)).isBuilt())
+            return Reading::Records;
+    return index(LogOrder::Time).isBuilt() || m_recent.isBuilt() ? Reading::Times : Reading::Ids;
+}
+
 namespace {
 
-// The oldest entries first, with their sizes last: just the ids, or whole records.
-std::string oldestFirst(bool full, const char *where)
+// The oldest entries first, with their sizes last: as much of each as reading says.
+std::string oldestFirst(ActivityLog::Reading reading, const char *where)
 {
-    return std::string("SELECT ") +
-           (full ? std::string(SelectRecord).substr(7, std::string(SelectRecord).find(" FROM") - 7)
-                 : std::string("id")) +
-           ", record_size FROM dl INDEXED BY dl_by_time " + where +
+    const std::string record(SelectRecord);
+    const std::string columns = reading == ActivityLog::Reading::Records
+                                    ? record.substr(7, record.find(" FROM") - 7)
+                                : reading == ActivityLog::Reading::Times ? "id, event_time"
+                                                                         : "id";
+    return "SELECT " + columns + ", record_size FROM dl INDEXED BY dl_by_time " + where +
            " ORDER BY event_time, id LIMIT ?2";
 }
 
@@ -338,20 +356,20 @@ std::string oldestFirst(bool full, const char *where)
 
 bool ActivityLog::removeOldest(int64_t bytesToFree, int64_t maxEntries)
 {
-    const bool full = isTracking();
-    auto &walk = m_db.statement(oldestFirst(full, "WHERE ?1 IS NOT NULL"));
+    const Reading reading = prunedReading();
+    auto &walk = m_db.statement(oldestFirst(reading, "WHERE ?1 IS NOT NULL"));
     walk.bind(1, 1).bind(2, maxEntries);
     int64_t freed = 0;
-    const int64_t removed = removeWalked(walk, full, maxEntries, bytesToFree, &freed);
+    const int64_t removed = removeWalked(walk, reading, maxEntries, bytesToFree, &freed);
     return freed < bytesToFree && removed == maxEntries;
 }
 
 bool ActivityLog::removeOlderThan(const std::string &cutoff, int64_t maxEntries)
 {
-    const bool full = isTracking();
-    auto &walk = m_db.statement(oldestFirst(full, "WHERE event_time < ?1"));
+    const Reading reading = prunedReading();
+    auto &walk = m_db.statement(oldestFirst(reading, "WHERE event_time < ?1"));
     walk.bindText(1, cutoff).bind(2, maxEntries);
-    return removeWalked(walk, full, maxEntries, INT64_MAX, nullptr) == maxEntries;
+    return removeWalked(walk, reading, maxEntries, INT64_MAX, nullptr) == maxEntries;
 }
 
 void ActivityLog::bookInserts()
@@ -391,17 +409,30 @@ bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
 {
     if (value == 0 || maxEntries <= 0 || isClearing())
         return false;
+    bool more = false;
     if (type == 1) {
         const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
         auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
         const int64_t used = bytes.step() ? bytes.int64(0) : 0;
         bytes.reset();
-        return used > limit && removeOldest(used - limit, maxEntries);
+        more = used > limit && removeOldest(used - limit, maxEntries);
+    } else if (type == 2 && value <= MaxPruneDays) {
+        more =
+            removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400), maxEntries);
     }
-    if (type == 2 && value <= MaxPruneDays)
-        return removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400),
-                               maxEntries);
-    return false;
+    if (more && !m_largePrune) {
+        // A prune of many steps: keeping every order's index in step with it would cost
+        // it a fifth of its speed. The time order, from whose start the entries go, keeps
+        // up cheaply; the others are built again when a request asks for one, or by the
+        // warm-up once the prune is done.
+        m_largePrune = true;
+        for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+            if (kind != LogOrder::Time)
+                index(static_cast<LogOrder::Kind>(kind)).invalidate();
+    } else if (!more) {
+        m_largePrune = false;
+    }
+    return more;
 }
 
 void ActivityLog::clear()

@@ -111,6 +111,15 @@ public:
     // must not go on.
     static int64_t clearCount(SqliteDatabase &db);
 
+    // What a walk of entries to remove reads of each: the ids (with nothing to keep up),
+    // also their times (the time order's index only), or whole records.
+    enum class Reading
+    {
+        Ids,
+        Times,
+        Records
+    };
+
 private:
     struct Pending
     {
@@ -130,8 +139,10 @@ private:
     // Removes the entries (as the walk statement read them: the record's columns, then its
     // size) from the table and what the log books; with full, the walk read whole records.
     // The number removed; freedBytes gets their size.
-    int64_t removeWalked(SqliteDatabase::Statement &walk, bool full, int64_t maxEntries,
+    int64_t removeWalked(SqliteDatabase::Statement &walk, Reading reading, int64_t maxEntries,
                          int64_t bytesToFree, int64_t *freedBytes);
+    // What a prune's walk reads of each entry: what the built indexes need.
+    Reading prunedReading();
     void track(bool removed, LogRecord record);
     // Whether any order's index is built: only then are changes worth tracking.
     bool isTracking();
@@ -148,4 +159,6 @@ private:
     int64_t m_pendingBytes = 0;
     int64_t m_nextId = 0; // in a change: the id the next entry gets; 0 before the first
     int64_t m_clearedThrough = 0;
+    // A prune of many steps is under way: the orders but the time order were dropped.
+    bool m_largePrune = false;
 };

@@ -222,6 +222,13 @@ TEST_P(LogWindows, FollowEveryKindOfChange)
     now = localMoment(2026, 3, 10, 10) + 30 * 60;
     store.addLogRecord(randomEntry());
     expectWindowsMatchReference();
+    // And some 300 of them, more than one step takes.
+    const int64_t beforePrune = store.logCount(LogFilter());
+    store.setSetting("prune_type", {3, "2"});
+    store.setSetting("prune_value", {3, "6"}); // days
+    store.addLogRecord(randomEntry());
+    ASSERT_LT(store.logCount(LogFilter()), beforePrune - 256);
+    expectWindowsMatchReference();
 
     // Another connection writes (the companion command): the first one notices.
     {
