@@ -5,9 +5,11 @@
 // same SQL straight in SQLite beside it, for comparison); the first window of an order once
 // the orders have warmed up after a drop under 20 ms; the opening of an export of the
 // million entries, in any order and time range, well under the applications' 1000 ms; a
-// prune of most of the million entries (to 20 MB) set off by one entry added, and a clear
-// of them (answered at once), with every other request meanwhile answered well under
-// 1000 ms and the -wal small; "GET:LISTALL" with 10,000 devices under 30 ms; one
+// prune of most of the million entries (to 20 MB) set off by one entry added, removing at
+// least as many entries a second as a clear of them (answered at once) does, with every
+// other request meanwhile answered well under 1000 ms and the -wal within 16 MB, also while
+// exports are opened meanwhile; a device with over 100,000 entries described anew holding no
+// request past 250 ms; "GET:LISTALL" with 10,000 devices under 30 ms; one
 // "GET:SETTING" while 64 clients hold their connections open without a word: under 5 ms,
 // and under twice the time without them.
 #include "LogOrder.h"
@@ -567,11 +569,15 @@ std::unique_ptr<Service> copyOfTheLog(const std::string &tag)
 
 // A prune of most of the million entries, as orv-service runs it, on a copy of the log: the
 // log limited to 20 MB, then one entry added (a device plugged). Meanwhile a client asks
-// for the count over and over until the log is within its limit. Reported: how long the
-// entry's own change took, the seconds until the prune was done, the longest and
-// 99th-percentile wait of the client's requests, and the largest -wal seen.
+// for the count over and over until the log is within its limit; with exporting, an export
+// of the whole log is also opened every 3 s (and closed again), as a user exporting
+// meanwhile does: each opening reads the ids of a million entries, a read the -wal cannot
+// start over behind. Reported: how long the entry's own change took, the seconds until the
+// prune was done and the entries removed a second, the longest and 99th-percentile wait of
+// the client's requests, and the largest -wal seen (by the client and the exports).
 void BM_LogPruneMostOfTheLog(benchmark::State &state)
 {
+    const bool exporting = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Service> copy = copyOfTheLog("prune");
@@ -583,8 +589,27 @@ void BM_LogPruneMostOfTheLog(benchmark::State &state)
         state.ResumeTiming();
 
         std::atomic<bool> added{false};
+        std::atomic<bool> done{false};
         Asked asked;
+        int exports = 0;
+        int64_t exportWal = 0;
         const auto started = std::chrono::steady_clock::now();
+        std::thread exporter([&] {
+            while (exporting && !done) {
+                const std::string reply = askService(copy->path, "GET:LOG:EXPORT:OPEN:");
+                const size_t colon = reply.find(':');
+                if (colon != std::string::npos) {
+                    ++exports;
+                    askService(copy->path, "GET:LOG:EXPORT:CLOSE:" + reply.substr(0, colon));
+                }
+                for (int i = 0; i < 300 && !done; ++i) {
+                    std::error_code error;
+                    const auto wal = std::filesystem::file_size(copy->dbPath + "-wal", error);
+                    exportWal = std::max<int64_t>(exportWal, error ? 0 : int64_t(wal));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        });
         std::thread client([&] {
             // Done once the log is within its 20 MB.
             asked = askUntil(*copy, started, [&](int64_t) {
@@ -604,11 +629,22 @@ void BM_LogPruneMostOfTheLog(benchmark::State &state)
                 .count();
         added = true;
         client.join();
+        done = true;
+        exporter.join();
         state.counters["removed"] = double(before + 1 - copy->store->logCount(LogFilter()));
+        asked.largestWal = std::max(asked.largestWal, exportWal);
         asked.report(state);
+        state.counters["removed_per_s"] = state.counters["removed"] / asked.doneAfter;
+        if (exporting)
+            state.counters["exports"] = exports;
     }
 }
-BENCHMARK(BM_LogPruneMostOfTheLog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LogPruneMostOfTheLog)
+    ->ArgName("exporting")
+    ->DenseRange(0, 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // "GET:CLEARLOG" of the million entries on a copy of the log: the time of its reply, then
 // the client's waits until the cleared entries have left the table (in the background).
@@ -628,7 +664,20 @@ void BM_LogClear(benchmark::State &state)
             state.SkipWithError(("not cleared: " + reply).c_str());
             return;
         }
+        // The entries go in id order, the oldest first: the moment the same share of the log
+        // as the prune above removes (the rest goes quicker, its indexes being small by then)
+        // is when the lowest id left passes it.
+        const int64_t share = logSize() * 866019 / 1000000;
+        double shareAfter = 0;
         const Asked asked = askUntil(*copy, started, [&](int64_t count) {
+            if (shareAfter == 0) {
+                auto &lowest = watch.statement("SELECT min(id) FROM dl");
+                if (lowest.step() && (lowest.int64(0) > share || lowest.int64(0) == 0))
+                    shareAfter =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                            .count();
+                lowest.reset();
+            }
             auto &left = watch.statement(
                 "SELECT value FROM service_state WHERE name = 'log_cleared_through'");
             const bool done = !left.step() || left.int64(0) == 0;
@@ -636,9 +685,78 @@ void BM_LogClear(benchmark::State &state)
             return count == 0 && done;
         });
         asked.report(state);
+        state.counters["removed_per_s"] = double(logSize()) / asked.doneAfter;
+        state.counters["prunes_share_per_s"] = double(share) / shareAfter;
     }
 }
 BENCHMARK(BM_LogClear)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A device of the million-entry log (one of 8: some 125,000 entries) described anew through
+// the socket, as the Devices page does. Meanwhile a client asks what the pages ask (the
+// count, the newest window, a window in the description order, the device list) until every
+// entry of the device shows the new description. Reported: the reply's time, the client's
+// waits, when the entries had all followed, the largest -wal seen.
+void BM_LogDescribeDeviceAnew(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Service> copy = copyOfTheLog("describe");
+        const int64_t deviceId = copy->store->devices().front().id;
+        SqliteDatabase watch(copy->dbPath);
+        auto &count = watch.statement("SELECT count(*) FROM dl WHERE device_id = ?1");
+        count.bind(1, deviceId);
+        count.step();
+        const int64_t entries = count.int64(0);
+        count.reset();
+        state.ResumeTiming();
+
+        std::atomic<bool> answered{false};
+        Asked asked;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread client([&] {
+            const std::string requests[] = {"GET:LOG:COUNT:*", "GET:LOG:FILTER:0:35:",
+                                            "GET:LOG:FILTER:500000:35:ORDER:d.user_description ASC",
+                                            "GET:LISTALL"};
+            size_t next = 0;
+            for (;;) {
+                const auto sent = std::chrono::steady_clock::now();
+                askService(copy->path, requests[next++ % 4]);
+                const auto now = std::chrono::steady_clock::now();
+                asked.waits.push_back(
+                    std::chrono::duration<double, std::milli>(now - sent).count());
+                std::error_code error;
+                const auto wal = std::filesystem::file_size(copy->dbPath + "-wal", error);
+                asked.largestWal = std::max<int64_t>(asked.largestWal, error ? 0 : int64_t(wal));
+                if (!answered || next % 16)
+                    continue;
+                auto &left = watch.statement("SELECT count(*) FROM dl WHERE device_id = ?1 AND "
+                                             "device_user_description <> 'renamed stick'");
+                left.bind(1, deviceId);
+                left.step();
+                const bool all = left.int64(0) == 0;
+                left.reset();
+                if (all) {
+                    asked.doneAfter = std::chrono::duration<double>(now - started).count();
+                    return;
+                }
+            }
+        });
+        const std::string reply = askService(
+            copy->path, "PUT:DESCRIPTION:" + std::to_string(deviceId) + ":renamed stick");
+        state.counters["reply_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        answered = true;
+        client.join();
+        if (reply != "OK") {
+            state.SkipWithError(("not described: " + reply).c_str());
+            return;
+        }
+        state.counters["entries"] = double(entries);
+        asked.report(state);
+    }
+}
+BENCHMARK(BM_LogDescribeDeviceAnew)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 long residentKilobytes()
 {

@@ -236,7 +236,11 @@ int ServiceControl::run(const std::vector<std::string> &args, std::ostream &out,
         return 2;
     }
     try {
-        ServiceStore store(options.db);
+        ServiceStore::Options storeOptions;
+        storeOptions.log = [&err](const std::string &line) {
+            err << "orv-servicectl: " << line << "\n";
+        };
+        ServiceStore store(options.db, storeOptions);
         return runCommand(options, store, command, out, err);
     } catch (const std::exception &error) {
         err << "orv-servicectl: " << error.what() << "\n";

@@ -3,6 +3,8 @@
 #include "SqliteDatabase.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -129,7 +131,6 @@ void ActivityLog::beginChange()
     m_nextId = 0;
     m_pending.clear();
     m_pendingOverflow = false;
-    m_pendingDescriptions = false;
 }
 
 void ActivityLog::endChange(bool committed)
@@ -141,36 +142,54 @@ void ActivityLog::endChange(bool committed)
         invalidateAll();
     } else if (m_pendingOverflow) {
         invalidateAll();
-    } else {
-        for (const Pending &change : m_pending) {
-            const LogRecentTimes::Moment moment = m_recent.momentOf(change.record.eventTime);
-            if (change.removed)
-                m_recent.removed(change.record.id);
-            else
-                m_recent.added(change.record.id, moment);
-            for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
-                LogPositionIndex &positions = index(static_cast<LogOrder::Kind>(kind));
-                if (!positions.isBuilt())
-                    continue;
-                const LogOrder::Key key =
-                    LogOrder::get(static_cast<LogOrder::Kind>(kind)).keyOf(change.record);
-                if (change.removed)
-                    positions.removed(key, moment);
-                else
-                    positions.inserted(key, moment);
+    } else if (!m_pending.empty()) {
+        // The removals go first, all of an order's at once: one pass over its checkpoints
+        // rather than one an entry. An entry described anew is removed and inserted again.
+        std::vector<LogRecentTimes::Moment> moments;
+        moments.reserve(m_pending.size());
+        for (const Pending &change : m_pending)
+            moments.push_back(m_recent.momentOf(change.record.eventTime));
+        for (size_t i = 0; i < m_pending.size(); ++i)
+            if (m_pending[i].removed)
+                m_recent.removed(m_pending[i].record.id);
+        for (size_t i = 0; i < m_pending.size(); ++i)
+            if (!m_pending[i].removed)
+                m_recent.added(m_pending[i].record.id, moments[i]);
+        for (int kind = 0; kind < LogOrder::KindCount; ++kind) {
+            LogPositionIndex &positions = index(static_cast<LogOrder::Kind>(kind));
+            if (!positions.isBuilt())
+                continue;
+            const LogOrder &order = LogOrder::get(static_cast<LogOrder::Kind>(kind));
+            using Entry = std::pair<LogOrder::Key, LogRecentTimes::Moment>;
+            std::vector<Entry> removed;
+            std::vector<Entry> added;
+            for (size_t i = 0; i < m_pending.size(); ++i)
+                (m_pending[i].removed ? removed : added)
+                    .emplace_back(order.keyOf(m_pending[i].record), moments[i]);
+            if (!removed.empty() && !added.empty()) {
+                // An entry described anew keeps its place in the orders whose columns it
+                // kept: its removal and insertion there cancel out.
+                std::sort(removed.begin(), removed.end());
+                std::sort(added.begin(), added.end());
+                std::vector<Entry> onlyRemoved;
+                std::vector<Entry> onlyAdded;
+                std::set_difference(removed.begin(), removed.end(), added.begin(), added.end(),
+                                    std::back_inserter(onlyRemoved));
+                std::set_difference(added.begin(), added.end(), removed.begin(), removed.end(),
+                                    std::back_inserter(onlyAdded));
+                removed.swap(onlyRemoved);
+                added.swap(onlyAdded);
             }
-        }
-        if (m_pendingDescriptions) {
-            index(LogOrder::Description).invalidate();
-            index(LogOrder::UserDescription).invalidate();
+            positions.removed(std::move(removed));
+            for (const Entry &entry : added)
+                positions.inserted(entry.first, entry.second);
         }
     }
     m_pending.clear();
     m_pendingOverflow = false;
-    m_pendingDescriptions = false;
 }
 
-void ActivityLog::track(bool removed, const LogRecord &record)
+void ActivityLog::track(bool removed, LogRecord record)
 {
     if (m_pendingOverflow)
         return;
@@ -179,19 +198,17 @@ void ActivityLog::track(bool removed, const LogRecord &record)
         m_pendingOverflow = true;
         return;
     }
-    m_pending.push_back({removed, record});
+    m_pending.push_back({removed, std::move(record)});
 }
 
-void ActivityLog::trackRemoval(const std::vector<int64_t> &ids)
+bool ActivityLog::isTracking()
 {
-    if (ids.size() > MaxTrackedChanges) {
-        m_pending.clear();
-        m_pendingOverflow = true;
-        return;
-    }
-    for (const int64_t id : ids)
-        if (const auto r = record(m_db, id))
-            track(true, *r);
+    if (m_pendingOverflow)
+        return false;
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        if (index(static_cast<LogOrder::Kind>(kind)).isBuilt())
+            return true;
+    return m_recent.isBuilt();
 }
 
 int64_t ActivityLog::recordSize(const LogRecord &r)
@@ -281,78 +298,141 @@ std::optional<LogRecord> ActivityLog::record(SqliteDatabase &db, int64_t id)
     return found;
 }
 
-void ActivityLog::remove(const std::vector<std::pair<int64_t, int64_t>> &entries)
+int64_t ActivityLog::removeWalked(SqliteDatabase::Statement &walk, Reading reading,
+                                  int64_t maxEntries, int64_t bytesToFree, int64_t *freedBytes)
 {
-    if (entries.empty())
-        return;
+    // The walk reads each entry once, as much of it as the built indexes need for its keys.
+    const int size = reading == Reading::Records ? 17 : reading == Reading::Times ? 2 : 1;
     std::vector<int64_t> ids;
     int64_t freed = 0;
-    for (const auto &[id, size] : entries) {
-        ids.push_back(id);
-        freed += size;
+    while (static_cast<int64_t>(ids.size()) < maxEntries && freed < bytesToFree && walk.step()) {
+        ids.push_back(walk.int64(0));
+        freed += walk.int64(size);
+        if (reading == Reading::Records) {
+            track(true, readRecord(walk));
+        } else if (reading == Reading::Times) {
+            LogRecord removed;
+            removed.id = ids.back();
+            removed.eventTime = walk.text(1);
+            track(true, std::move(removed));
+        }
     }
-    trackRemoval(ids);
+    walk.reset();
     auto &remove = m_db.statement("DELETE FROM dl WHERE id = ?1");
     for (const int64_t id : ids)
         remove.reset().bind(1, id).run();
-    addBytes(-freed);
+    if (!ids.empty())
+        addBytes(-freed);
+    if (freedBytes)
+        *freedBytes = freed;
+    return static_cast<int64_t>(ids.size());
 }
+
+ActivityLog::Reading ActivityLog::prunedReading()
+{
+    if (m_pendingOverflow)
+        return Reading::Ids;
+    for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+        if (kind != LogOrder::Time && index(static_cast<LogOrder::Kind>(kind)).isBuilt())
+            return Reading::Records;
+    return index(LogOrder::Time).isBuilt() || m_recent.isBuilt() ? Reading::Times : Reading::Ids;
+}
+
+namespace {
+
+// The oldest entries first, with their sizes last: as much of each as reading says.
+std::string oldestFirst(ActivityLog::Reading reading, const char *where)
+{
+    const std::string record(SelectRecord);
+    const std::string columns = reading == ActivityLog::Reading::Records
+                                    ? record.substr(7, record.find(" FROM") - 7)
+                                : reading == ActivityLog::Reading::Times ? "id, event_time"
+                                                                         : "id";
+    return "SELECT " + columns + ", record_size FROM dl INDEXED BY dl_by_time " + where +
+           " ORDER BY event_time, id LIMIT ?2";
+}
+
+} // namespace
 
 bool ActivityLog::removeOldest(int64_t bytesToFree, int64_t maxEntries)
 {
-    auto &walk = m_db.statement(
-        "SELECT id, record_size FROM dl INDEXED BY dl_by_time ORDER BY event_time, id LIMIT ?1");
-    walk.bind(1, maxEntries);
-    std::vector<std::pair<int64_t, int64_t>> entries;
+    const Reading reading = prunedReading();
+    auto &walk = m_db.statement(oldestFirst(reading, "WHERE ?1 IS NOT NULL"));
+    walk.bind(1, 1).bind(2, maxEntries);
     int64_t freed = 0;
-    while (freed < bytesToFree && walk.step()) {
-        entries.emplace_back(walk.int64(0), walk.int64(1));
-        freed += walk.int64(1);
-    }
-    walk.reset();
-    remove(entries);
-    return freed < bytesToFree && static_cast<int64_t>(entries.size()) == maxEntries;
+    const int64_t removed = removeWalked(walk, reading, maxEntries, bytesToFree, &freed);
+    return freed < bytesToFree && removed == maxEntries;
 }
 
 bool ActivityLog::removeOlderThan(const std::string &cutoff, int64_t maxEntries)
 {
-    auto &oldest =
-        m_db.statement("SELECT id, record_size FROM dl INDEXED BY dl_by_time WHERE event_time < ?1 "
-                       "ORDER BY event_time, id LIMIT ?2");
-    oldest.bindText(1, cutoff).bind(2, maxEntries + 1);
-    std::vector<std::pair<int64_t, int64_t>> entries;
-    while (oldest.step())
-        entries.emplace_back(oldest.int64(0), oldest.int64(1));
-    oldest.reset();
-    const bool more = static_cast<int64_t>(entries.size()) > maxEntries;
-    if (more)
-        entries.pop_back();
-    remove(entries);
-    return more;
+    const Reading reading = prunedReading();
+    auto &walk = m_db.statement(oldestFirst(reading, "WHERE event_time < ?1"));
+    walk.bindText(1, cutoff).bind(2, maxEntries);
+    return removeWalked(walk, reading, maxEntries, INT64_MAX, nullptr) == maxEntries;
 }
 
-bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
-                        const std::function<std::string(std::time_t)> &localTime,
-                        int64_t maxEntries)
+void ActivityLog::bookInserts()
 {
     if (m_pendingBytes != 0)
         addBytes(m_pendingBytes);
     m_pendingBytes = 0;
     if (m_nextId != 0)
         noteLastId(m_nextId - 1);
+}
+
+bool ActivityLog::isPruneDue(uint32_t type, uint32_t value, std::time_t now,
+                             const std::function<std::string(std::time_t)> &localTime)
+{
+    if (value == 0 || isClearing())
+        return false;
+    if (type == 1) {
+        auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
+        const int64_t used = bytes.step() ? bytes.int64(0) : 0;
+        bytes.reset();
+        return used > static_cast<int64_t>(value) * 1024 * 1024;
+    }
+    if (type == 2 && value <= MaxPruneDays) {
+        auto &older = m_db.statement("SELECT 1 FROM dl INDEXED BY dl_by_time WHERE event_time < "
+                                     "?1 ORDER BY event_time LIMIT 1");
+        older.bindText(1, localTime(now - static_cast<std::time_t>(value) * 86400));
+        const bool due = older.step();
+        older.reset();
+        return due;
+    }
+    return false;
+}
+
+bool ActivityLog::prune(uint32_t type, uint32_t value, std::time_t now,
+                        const std::function<std::string(std::time_t)> &localTime,
+                        int64_t maxEntries)
+{
     if (value == 0 || maxEntries <= 0 || isClearing())
         return false;
+    bool more = false;
     if (type == 1) {
         const int64_t limit = static_cast<int64_t>(value) * 1024 * 1024;
         auto &bytes = m_db.statement("SELECT value FROM service_state WHERE name = 'log_bytes'");
         const int64_t used = bytes.step() ? bytes.int64(0) : 0;
         bytes.reset();
-        return used > limit && removeOldest(used - limit, maxEntries);
+        more = used > limit && removeOldest(used - limit, maxEntries);
+    } else if (type == 2 && value <= MaxPruneDays) {
+        more =
+            removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400), maxEntries);
     }
-    if (type == 2 && value <= MaxPruneDays)
-        return removeOlderThan(localTime(now - static_cast<std::time_t>(value) * 86400),
-                               maxEntries);
-    return false;
+    if (more && !m_largePrune) {
+        // A prune of many steps: keeping every order's index in step with it would cost
+        // it a fifth of its speed. The time order, from whose start the entries go, keeps
+        // up cheaply; the others are built again when a request asks for one, or by the
+        // warm-up once the prune is done.
+        m_largePrune = true;
+        for (int kind = 0; kind < LogOrder::KindCount; ++kind)
+            if (kind != LogOrder::Time)
+                index(static_cast<LogOrder::Kind>(kind)).invalidate();
+    } else if (!more) {
+        m_largePrune = false;
+    }
+    return more;
 }
 
 void ActivityLog::clear()
@@ -435,23 +515,100 @@ int64_t ActivityLog::clearCount(SqliteDatabase &db)
     return clears;
 }
 
-void ActivityLog::deviceDescriptionsChanged(int64_t deviceId,
-                                            const std::string &fallbackDescription,
-                                            const std::string &description,
-                                            const std::string &userDescription)
+namespace {
+
+// A device whose entries are still to follow its descriptions: a row of service_state named
+// by this and the device's id, its value the id of the last entry that follows already.
+const char DescribingPrefix[] = "log_describe:";
+
+} // namespace
+
+void ActivityLog::describeLater(int64_t deviceId)
 {
-    m_db.statement("UPDATE dl SET fallback_description = ?2, device_description = ?3, "
-                   "device_user_description = ?4 WHERE device_id = ?1 AND id > ?5 AND "
-                   "(fallback_description <> ?2 OR device_description <> ?3 OR "
-                   "device_user_description <> ?4)")
-        .bind(1, deviceId)
-        .bindText(2, fallbackDescription)
-        .bindText(3, description)
-        .bindText(4, userDescription)
-        .bind(5, m_clearedThrough)
+    // From the first entry on (or the first a clear does not hide), also when an earlier
+    // change of the device is still under way.
+    auto &any = m_db.statement(
+        "SELECT 1 FROM dl INDEXED BY dl_by_device WHERE device_id = ?1 AND id > ?2 LIMIT 1");
+    any.bind(1, deviceId).bind(2, m_clearedThrough);
+    const bool hasEntries = any.step();
+    any.reset();
+    if (!hasEntries)
+        return;
+    m_db.statement("INSERT INTO service_state (name, value) VALUES (?1, ?2) "
+                   "ON CONFLICT (name) DO UPDATE SET value = ?2")
+        .bindText(1, DescribingPrefix + std::to_string(deviceId))
+        .bind(2, m_clearedThrough)
         .run();
-    if (m_db.changes() > 0)
-        m_pendingDescriptions = true;
+}
+
+std::optional<ActivityLog::Describing> ActivityLog::nextDescribing()
+{
+    auto &next = m_db.statement("SELECT name, value FROM service_state WHERE name > ?1 AND "
+                                "name < ?2 ORDER BY name LIMIT 1");
+    const std::string prefix = DescribingPrefix;
+    next.bindText(1, prefix).bindText(2, prefix.substr(0, prefix.size() - 1) + ';');
+    std::optional<Describing> found;
+    if (next.step()) {
+        found = Describing{std::atoll(next.text(0).c_str() + prefix.size()), next.int64(1)};
+        // A row another version left without a device id is done with.
+        if (found->deviceId <= 0)
+            m_db.statement("DELETE FROM service_state WHERE name = ?1")
+                .bindText(1, next.text(0))
+                .run();
+    }
+    next.reset();
+    return found && found->deviceId > 0 ? found : std::nullopt;
+}
+
+bool ActivityLog::describe(const Describing &describing, const std::string *fallbackDescription,
+                           const std::string *description, const std::string *userDescription,
+                           int64_t maxEntries)
+{
+    const std::string name = DescribingPrefix + std::to_string(describing.deviceId);
+    std::vector<LogRecord> entries;
+    if (fallbackDescription && description && userDescription) {
+        // In id order from where the last step ended: each entry is read once, whatever
+        // the number of steps.
+        auto &walk = m_db.statement(
+            std::string(SelectRecord).substr(0, std::string(SelectRecord).find(" WHERE")) +
+            " INDEXED BY dl_by_device WHERE device_id = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
+        walk.bind(1, describing.deviceId)
+            .bind(2, std::max(describing.after, m_clearedThrough))
+            .bind(3, maxEntries);
+        while (walk.step())
+            entries.push_back(readRecord(walk));
+        walk.reset();
+    }
+    const bool tracking = isTracking();
+    auto &update = m_db.statement("UPDATE dl SET fallback_description = ?2, device_description = "
+                                  "?3, device_user_description = ?4 WHERE id = ?1");
+    for (LogRecord &entry : entries) {
+        if (entry.fallbackDescription == *fallbackDescription &&
+            entry.description == *description && entry.userDescription == *userDescription)
+            continue;
+        if (tracking)
+            track(true, entry);
+        entry.fallbackDescription = *fallbackDescription;
+        entry.description = *description;
+        entry.userDescription = *userDescription;
+        update.reset()
+            .bind(1, entry.id)
+            .bindText(2, entry.fallbackDescription)
+            .bindText(3, entry.description)
+            .bindText(4, entry.userDescription)
+            .run();
+        if (tracking)
+            track(false, std::move(entry));
+    }
+    const bool more = static_cast<int64_t>(entries.size()) == maxEntries;
+    if (more)
+        m_db.statement("UPDATE service_state SET value = ?2 WHERE name = ?1")
+            .bindText(1, name)
+            .bind(2, entries.back().id)
+            .run();
+    else
+        m_db.statement("DELETE FROM service_state WHERE name = ?1").bindText(1, name).run();
+    return more;
 }
 
 int64_t ActivityLog::count(const LogFilter &filter)

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-class SqliteDatabase;
-
 // The dl table: adding entries, counting and windowing them in any order, pruning and
 // clearing. Not locked: the store calls it under its own lock, changes inside a transaction
 // framed by beginChange()/endChange().
@@ -53,9 +51,14 @@ public:
 
     // Inserts a complete entry (device fields filled in); returns its id. Ids only ever
     // grow, also across a clear or a prune of the newest entries, so an id names one entry
-    // for good (an export holds ids). prune() must follow in the same change: it also books
-    // the entries' sizes and the last id given.
+    // for good (an export holds ids). bookInserts() must follow in the same change.
     int64_t insert(LogRecord record);
+    // Books what the change's inserts added: their sizes and the last id given.
+    void bookInserts();
+    // Whether the prune settings have entries to remove. Reads only: it fits in any change,
+    // however little room the disk has left.
+    bool isPruneDue(uint32_t type, uint32_t value, std::time_t now,
+                    const std::function<std::string(std::time_t)> &localTime);
     // Applies the prune settings: type 1 keeps the newest entries within value megabytes,
     // type 2 the entries of the last value days; 0 or a zero value keeps everything. Removes
     // at most maxEntries, the oldest first, so that no change holds the database for long;
@@ -78,10 +81,25 @@ public:
     static std::vector<int64_t> idsSinceClear(SqliteDatabase &db, int64_t clearedThrough,
                                               const LogFilter &filter, bool descending,
                                               int64_t offset = 0, int64_t limit = -1);
-    // The device's descriptions changed: its entries follow.
-    void deviceDescriptionsChanged(int64_t deviceId, const std::string &fallbackDescription,
-                                   const std::string &description,
-                                   const std::string &userDescription);
+
+    // The device's descriptions changed: its entries are to follow. A device may have
+    // a hundred thousand of them, so they follow afterwards, a few at a time (describe()),
+    // as the upkeep's other steps do; the work left is kept in the database, so a stop
+    // does not lose it.
+    void describeLater(int64_t deviceId);
+    struct Describing
+    {
+        int64_t deviceId = 0;
+        int64_t after = 0; // its entries up to this id follow already
+    };
+    // A device whose entries are still to follow it.
+    std::optional<Describing> nextDescribing();
+    // Gives up to maxEntries of the device's entries after `after` the descriptions; true
+    // when more are left. With none left (or the device gone: null descriptions) the device
+    // is done.
+    bool describe(const Describing &describing, const std::string *fallbackDescription,
+                  const std::string *description, const std::string *userDescription,
+                  int64_t maxEntries);
 
     int64_t count(const LogFilter &filter);
     std::vector<LogRecord> window(const LogFilter &filter, int64_t offset, int64_t limit);
@@ -92,6 +110,15 @@ public:
     // How many times the log has been cleared, ever: an export that began before a clear
     // must not go on.
     static int64_t clearCount(SqliteDatabase &db);
+
+    // What a walk of entries to remove reads of each: the ids (with nothing to keep up),
+    // also their times (the time order's index only), or whole records.
+    enum class Reading
+    {
+        Ids,
+        Times,
+        Records
+    };
 
 private:
     struct Pending
@@ -109,10 +136,16 @@ private:
     // Each removes up to maxEntries; true when more are still to go.
     bool removeOldest(int64_t bytesToFree, int64_t maxEntries);
     bool removeOlderThan(const std::string &cutoff, int64_t maxEntries);
-    // Removes the entries (ids with their sizes) from the table and what the log books.
-    void remove(const std::vector<std::pair<int64_t, int64_t>> &entries);
-    void track(bool removed, const LogRecord &record);
-    void trackRemoval(const std::vector<int64_t> &ids);
+    // Removes the entries (as the walk statement read them: the record's columns, then its
+    // size) from the table and what the log books; with full, the walk read whole records.
+    // The number removed; freedBytes gets their size.
+    int64_t removeWalked(SqliteDatabase::Statement &walk, Reading reading, int64_t maxEntries,
+                         int64_t bytesToFree, int64_t *freedBytes);
+    // What a prune's walk reads of each entry: what the built indexes need.
+    Reading prunedReading();
+    void track(bool removed, LogRecord record);
+    // Whether any order's index is built: only then are changes worth tracking.
+    bool isTracking();
     void addBytes(int64_t delta);
 
     SqliteDatabase &m_db;
@@ -123,8 +156,9 @@ private:
     int64_t m_dataVersion = -1;
     std::vector<Pending> m_pending;
     bool m_pendingOverflow = false;
-    bool m_pendingDescriptions = false;
     int64_t m_pendingBytes = 0;
     int64_t m_nextId = 0; // in a change: the id the next entry gets; 0 before the first
     int64_t m_clearedThrough = 0;
+    // A prune of many steps is under way: the orders but the time order were dropped.
+    bool m_largePrune = false;
 };

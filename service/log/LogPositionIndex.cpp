@@ -310,35 +310,61 @@ void LogPositionIndex::inserted(const LogOrder::Key &key, Moment moment)
     ++m_total;
 }
 
-void LogPositionIndex::removed(const LogOrder::Key &key, Moment moment)
+void LogPositionIndex::removed(std::vector<std::pair<LogOrder::Key, Moment>> entries)
 {
-    if (!m_built)
+    if (!m_built || entries.empty())
         return;
-    auto it =
-        std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), key,
-                         [](const Checkpoint &c, const LogOrder::Key &k) { return c.key < k; });
-    const size_t gap = static_cast<size_t>(it - m_checkpoints.begin());
-    if (it != m_checkpoints.end() && it->key == key) {
-        // The checkpoint goes: the gaps on either side of it become one.
+    std::sort(entries.begin(), entries.end());
+    // One pass over the checkpoints: each moves back by the entries removed before it, one
+    // that is removed itself joins the gaps on either side of it, and each gap loses the
+    // moments of its removed entries.
+    std::vector<Checkpoint> kept;
+    kept.reserve(m_checkpoints.size());
+    std::vector<std::vector<Moment>> gaps;
+    std::vector<Moment> gap;
+    if (m_recent)
+        gap = std::move(m_gapMoments[0]);
+    size_t next = 0;
+    int64_t removedBefore = 0;
+    for (size_t c = 0;; ++c) {
+        const bool last = c == m_checkpoints.size();
+        for (; next < entries.size() && (last || entries[next].first < m_checkpoints[c].key);
+             ++next, ++removedBefore) {
+            const Moment moment = entries[next].second;
+            if (!m_recent || !moment)
+                continue;
+            const auto found = std::lower_bound(gap.begin(), gap.end(), moment);
+            if (found == gap.end() || *found != moment) {
+                // Not where it should be: what the index knows cannot be trusted.
+                invalidate();
+                return;
+            }
+            gap.erase(found);
+        }
+        if (last)
+            break;
+        Checkpoint &checkpoint = m_checkpoints[c];
+        if (next < entries.size() && entries[next].first == checkpoint.key) {
+            ++next;
+            ++removedBefore;
+            if (m_recent) {
+                std::vector<Moment> &after = m_gapMoments[c + 1];
+                const auto middle = gap.insert(gap.end(), after.begin(), after.end());
+                std::inplace_merge(gap.begin(), middle, gap.end());
+            }
+            continue;
+        }
+        checkpoint.position -= removedBefore;
+        kept.push_back(std::move(checkpoint));
         if (m_recent) {
-            std::vector<Moment> &before = m_gapMoments[gap];
-            std::vector<Moment> &after = m_gapMoments[gap + 1];
-            const auto middle = before.insert(before.end(), after.begin(), after.end());
-            std::inplace_merge(before.begin(), middle, before.end());
-            m_gapMoments.erase(m_gapMoments.begin() + static_cast<std::ptrdiff_t>(gap) + 1);
+            gaps.push_back(std::move(gap));
+            gap = std::move(m_gapMoments[c + 1]);
         }
-        it = m_checkpoints.erase(it);
-    } else if (m_recent && moment) {
-        std::vector<Moment> &moments = m_gapMoments[gap];
-        const auto found = std::lower_bound(moments.begin(), moments.end(), moment);
-        if (found == moments.end() || *found != moment) {
-            // Not where it should be: what the index knows cannot be trusted.
-            invalidate();
-            return;
-        }
-        moments.erase(found);
     }
-    for (; it != m_checkpoints.end(); ++it)
-        --it->position;
-    --m_total;
+    m_checkpoints = std::move(kept);
+    if (m_recent) {
+        gaps.push_back(std::move(gap));
+        m_gapMoments = std::move(gaps);
+    }
+    m_total -= removedBefore;
 }

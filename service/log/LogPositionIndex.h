@@ -6,6 +6,7 @@
 #include "SqliteDatabase.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Where an entry stands in one order of the activity log, without walking the log from its
@@ -55,7 +56,8 @@ public:
 
     // moment: the entry's recent time (0 before the horizon).
     void inserted(const LogOrder::Key &key, Moment moment);
-    void removed(const LogOrder::Key &key, Moment moment);
+    // Removed entries, each with its moment, all at once.
+    void removed(std::vector<std::pair<LogOrder::Key, Moment>> entries);
 
 private:
     struct Checkpoint

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <random>
 #include <utility>
@@ -113,6 +114,19 @@ uint32_t toUInt32(const std::string &text)
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+// The prune settings: type and value (0 for what is not set).
+std::pair<uint32_t, uint32_t> pruneSettings(SqliteDatabase &db)
+{
+    auto &prune = db.statement("SELECT key, value FROM settings "
+                               "WHERE key IN ('prune_type', 'prune_value')");
+    uint32_t type = 0;
+    uint32_t value = 0;
+    while (prune.step())
+        (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
+    prune.reset();
+    return {type, value};
+}
+
 // The database holds the SMTP password and the application password's digest: it is for its
 // owner only, whoever made its folder and whatever the file mode mask. SQLite gives its -wal
 // and -shm files the database file's mode; files an earlier run left more open are closed up
@@ -166,6 +180,7 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
         // request waits for the store. The write-ahead log is checkpointed once it holds as
         // many frames as SQLite would let it.
         m_db->setCommitHook([this](int64_t frames) {
+            m_walFrames = frames;
             if (frames < SqliteDatabase::AutoCheckpointFrames)
                 return;
             {
@@ -174,9 +189,9 @@ ServiceStore::ServiceStore(const std::string &path, const Options &options)
             }
             m_pruneChanged.notify_all();
         });
-        // A clear a stop cut short goes on.
-        m_log->syncWithDatabase();
-        m_pruneWanted = m_log->isClearing();
+        // Whatever a stop cut short goes on: a clear's removal, entries following their
+        // device, a prune (a step finds out what is left).
+        m_pruneWanted = true;
         m_pruner = std::thread(&ServiceStore::pruneLoop, this);
     }
 }
@@ -647,7 +662,7 @@ int64_t ServiceStore::addDevice(const DeviceRecord &device)
 
 bool ServiceStore::updateDevice(const DeviceRecord &device)
 {
-    return change([&] {
+    const bool updated = change([&] {
         auto &update = m_db->statement(
             "UPDATE d SET column1 = ?2, column2 = ?3, column3 = ?4, column4 = ?5, column5 = ?6, "
             "column6 = ?7, fallback_description = ?8, description = ?9, vendor_id = ?10, "
@@ -660,10 +675,11 @@ bool ServiceStore::updateDevice(const DeviceRecord &device)
         update.run();
         if (m_db->changes() == 0)
             return false;
-        m_log->deviceDescriptionsChanged(device.id, device.fallbackDescription, device.description,
-                                         device.userDescription);
+        describeLater(device.id);
         return true;
     });
+    continuePruning();
+    return updated;
 }
 
 bool ServiceStore::deleteDevice(int64_t id)
@@ -676,23 +692,24 @@ bool ServiceStore::deleteDevice(int64_t id)
 
 bool ServiceStore::setUserDescription(int64_t id, const std::string &text)
 {
-    return change([&] {
+    const bool changed = change([&] {
         m_db->statement("UPDATE d SET user_description = ?2 WHERE id = ?1")
             .bind(1, id)
             .bindText(2, text)
             .run();
         if (m_db->changes() == 0)
             return false;
-        auto &select =
-            m_db->statement("SELECT fallback_description, description FROM d WHERE id = ?1");
-        select.bind(1, id);
-        select.step();
-        const std::string fallback = select.text(0);
-        const std::string description = select.text(1);
-        select.reset();
-        m_log->deviceDescriptionsChanged(id, fallback, description, text);
+        describeLater(id);
         return true;
     });
+    continuePruning();
+    return changed;
+}
+
+void ServiceStore::describeLater(int64_t deviceId)
+{
+    m_log->describeLater(deviceId);
+    m_pruneLeft = true;
 }
 
 DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEventType,
@@ -748,8 +765,7 @@ DeviceRecord ServiceStore::noteDevice(const DeviceRecord &seen, int64_t logEvent
                 .bindText(8, device.fallbackDescription)
                 .run();
             if (device.fallbackDescription != found->fallbackDescription)
-                m_log->deviceDescriptionsChanged(device.id, device.fallbackDescription,
-                                                 device.description, device.userDescription);
+                describeLater(device.id);
         } else {
             device.id = insertDevice(*m_db, device);
         }
@@ -861,27 +877,41 @@ std::vector<int64_t> ServiceStore::insertLogRecords(const std::vector<LogRecord>
         record.userDescription = device.userDescription;
         ids.push_back(m_log->insert(std::move(record)));
     }
-    if (pruneLog())
+    m_log->bookInserts();
+    // Only a look here: the upkeep runs in transactions of its own, so an event is
+    // recorded even when the disk has no room for a step of it.
+    const auto [type, value] = pruneSettings(*m_db);
+    if (m_log->isClearing() || m_log->nextDescribing() ||
+        m_log->isPruneDue(type, value, m_clock(), [this](std::time_t t) { return localTime(t); }))
         m_pruneLeft = true;
     return ids;
 }
 
-bool ServiceStore::pruneLog()
+bool ServiceStore::upkeepStep(bool removeCleared)
 {
-    auto &prune = m_db->statement("SELECT key, value FROM settings "
-                                  "WHERE key IN ('prune_type', 'prune_value')");
-    uint32_t type = 0;
-    uint32_t value = 0;
-    while (prune.step())
-        (prune.text(0) == "prune_type" ? type : value) = toUInt32(prune.text(1));
-    prune.reset();
-    const bool more = m_log->prune(
-        type, value, m_clock(), [this](std::time_t t) { return localTime(t); }, PruneBatch);
-    if (!m_log->isClearing())
-        return more;
     // What a clear left goes first; the prune settings are looked at once it is done.
-    m_log->removeCleared(PruneBatch);
-    return true;
+    if (m_log->isClearing() && removeCleared) {
+        if (!m_log->removeCleared(PruneBatch))
+            m_clearStartedHere = false;
+        return true;
+    }
+    if (const auto describing = m_log->nextDescribing()) {
+        auto &select = m_db->statement(
+            "SELECT fallback_description, description, user_description FROM d WHERE id = ?1");
+        select.bind(1, describing->deviceId);
+        const bool found = select.step();
+        const std::string fallback = found ? select.text(0) : std::string();
+        const std::string description = found ? select.text(1) : std::string();
+        const std::string user = found ? select.text(2) : std::string();
+        select.reset();
+        // A device removed meanwhile: its entries keep what they have.
+        m_log->describe(*describing, found ? &fallback : nullptr, found ? &description : nullptr,
+                        found ? &user : nullptr, PruneBatch);
+        return true;
+    }
+    const auto [type, value] = pruneSettings(*m_db);
+    return m_log->prune(
+        type, value, m_clock(), [this](std::time_t t) { return localTime(t); }, PruneBatch);
 }
 
 void ServiceStore::continuePruning()
@@ -896,56 +926,148 @@ void ServiceStore::continuePruning()
         m_pruneChanged.notify_all();
         return;
     }
-    // One transaction per batch: whoever waits for the store gets in between.
-    while (change([&] { return pruneLog(); })) {
+    // One transaction per step: whoever waits for the store gets in between. The change
+    // that called for it is stored whatever becomes of its upkeep, which the next change
+    // (or the service) takes up again.
+    try {
+        while (change([&] { return upkeepStep(m_clearStartedHere); })) {
+        }
+    } catch (const std::exception &error) {
+        say(std::string("the log's upkeep stopped: ") + error.what());
     }
 }
 
 void ServiceStore::pruneLoop()
 {
     std::unique_ptr<SqliteDatabase> checkpointer;
+    const auto openCheckpointer = [&] {
+        if (checkpointer)
+            return;
+        checkpointer = std::make_unique<SqliteDatabase>(m_path);
+        // A connection learns that the database keeps a write-ahead log when it first
+        // reads it; until then a checkpoint does nothing.
+        checkpointer->exec("PRAGMA journal_mode = WAL");
+        checkpointer->exec("PRAGMA journal_size_limit = " + std::to_string(m_options.walSizeLimit));
+        // Its checkpoints never wait: the writers they would keep out meanwhile are the
+        // requests and device events.
+        checkpointer->exec("PRAGMA busy_timeout = 0");
+    };
     const auto checkpointIfWanted = [&] {
         {
             std::lock_guard<std::mutex> lock(m_pruneMutex);
             if (!std::exchange(m_checkpointWanted, false))
                 return;
         }
-        if (!checkpointer) {
-            checkpointer = std::make_unique<SqliteDatabase>(m_path);
-            // A connection learns that the database keeps a write-ahead log when it first
-            // reads it; until then a checkpoint does nothing.
-            checkpointer->exec("PRAGMA journal_mode = WAL");
-            checkpointer->exec("PRAGMA journal_size_limit = " +
-                               std::to_string(m_options.walSizeLimit));
+        try {
+            openCheckpointer();
+            checkpointer->checkpoint();
+        } catch (const std::exception &) {
+            // Tried again with the next one.
+            checkpointer.reset();
         }
-        checkpointer->checkpoint();
     };
+    // Whether the write-ahead log has room for one more step as large as the last. When it
+    // has not, it must start over first: a checkpoint that copies all of it into the
+    // database while no reader still needs it. Without waiting for anyone: a reader (an
+    // export being opened, another process) is waited for here, between the steps.
+    const int64_t frameBytes = [&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto &size = m_db->statement("PRAGMA page_size");
+        const int64_t page = size.step() ? size.int64(0) : 4096;
+        size.reset();
+        return page + 24;
+    }();
+    int64_t stepFrames = 0;
+    const auto walHasRoom = [&] {
+        if ((m_walFrames + stepFrames) * frameBytes <= m_options.walUpkeepLimit)
+            return true;
+        try {
+            openCheckpointer();
+            // First what keeps nobody out; then, with nothing left to copy, the moment of the
+            // writers' lock that lets the log start over.
+            int log = 0;
+            int copied = 0;
+            int rc = sqlite3_wal_checkpoint_v2(checkpointer->handle(), nullptr,
+                                               SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+            if (rc != SQLITE_OK || copied < log)
+                return false;
+            rc = sqlite3_wal_checkpoint_v2(checkpointer->handle(), nullptr,
+                                           SQLITE_CHECKPOINT_RESTART, &log, &copied);
+            if (rc != SQLITE_OK)
+                return false;
+            m_walFrames = 0; // the next commit starts it over
+            return true;
+        } catch (const std::exception &) {
+            checkpointer.reset();
+            return false;
+        }
+    };
+    const auto roomWait = std::chrono::milliseconds(20);
     for (;;) {
-        bool prune = false;
+        bool more = false;
         {
             std::unique_lock<std::mutex> lock(m_pruneMutex);
             m_pruneChanged.wait(
                 lock, [this] { return m_pruneStop || m_pruneWanted || m_checkpointWanted; });
             if (m_pruneStop)
                 return;
-            prune = std::exchange(m_pruneWanted, false);
+            more = std::exchange(m_pruneWanted, false);
         }
-        try {
-            checkpointIfWanted();
-            // Each step's frames go into the database before the next step writes more, so
-            // the write-ahead log stays about one step long.
-            m_pruning = prune;
-            while (prune && waitForTurn()) {
-                prune = change([&] { return pruneLog(); }, Turn::Background);
-                checkpointIfWanted();
+        checkpointIfWanted();
+        m_pruning = more;
+        auto pause = m_options.upkeepRetry;
+        bool failing = false;
+        while (more) {
+            if (!walHasRoom()) {
+                if (!pauseUnlessStopping(roomWait))
+                    return;
+                continue;
             }
-        } catch (const std::exception &) {
-            // A busy or failing database: the next entry added tries again.
-            checkpointer.reset();
+            if (!waitForTurn())
+                return;
+            try {
+                int64_t before = 0;
+                more = change(
+                    [&] {
+                        before = m_walFrames;
+                        return upkeepStep(true);
+                    },
+                    Turn::Background);
+                const int64_t after = m_walFrames;
+                stepFrames = after >= before ? after - before : after;
+                if (failing)
+                    say("the log's upkeep goes on");
+                failing = false;
+                pause = m_options.upkeepRetry;
+            } catch (const std::exception &error) {
+                // A busy database, a full disk: the step is tried again on its own, with
+                // nothing else called for.
+                say(std::string("a step of the log's upkeep failed (") + error.what() +
+                    "); trying again in " + std::to_string(pause.count()) + " ms");
+                failing = true;
+                if (!pauseUnlessStopping(pause))
+                    return;
+                pause = std::min(pause * 2, m_options.upkeepRetry * 32);
+            }
+            checkpointIfWanted();
         }
         if (m_pruning.exchange(false))
             wakeWarmer();
     }
+}
+
+bool ServiceStore::pauseUnlessStopping(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> lock(m_pruneMutex);
+    return !m_pruneChanged.wait_for(lock, time, [this] { return bool(m_pruneStop); });
+}
+
+void ServiceStore::say(const std::string &line) const
+{
+    if (m_options.log)
+        m_options.log(line);
+    else
+        std::cerr << "orv-service: " << line << std::endl;
 }
 
 bool ServiceStore::waitForTurn()
@@ -975,6 +1097,7 @@ void ServiceStore::clearLog()
 {
     change([&] {
         m_log->clear();
+        m_clearStartedHere = true;
         return true;
     });
     // The cleared entries are removed afterwards, as a prune's are.

@@ -54,11 +54,21 @@ public:
         std::function<std::chrono::steady_clock::time_point()> steadyClock;
         // After a checkpoint the write-ahead log file is cut back to this size.
         int64_t walSizeLimit = 4 * 1024 * 1024;
-        // Where pruning (and the removal of cleared entries) goes on once a change has
-        // removed its share: on a thread of the store's own (the service), which also
-        // checkpoints the write-ahead log, or in the caller's thread right after the change
-        // (the companion command). Either way in small transactions that let other work in.
+        // Where the log's upkeep goes on (pruning, the removal of cleared entries, entries
+        // following their device's new descriptions): on a thread of the store's own (the
+        // service), which also checkpoints the write-ahead log, or in the caller's thread
+        // right after the change that called for it (the companion command, which leaves a
+        // clear it did not start to the service). Either way in small transactions of their
+        // own, never in that of a device's event, that let other work in.
         bool pruneInBackground = false;
+        // A step of the upkeep that failed (a busy database, a full disk) is tried again
+        // after this pause, doubling up to 32 times it while it keeps failing.
+        std::chrono::milliseconds upkeepRetry = std::chrono::seconds(1);
+        // The upkeep lets the write-ahead log grow this far at most: past it, it waits until
+        // a checkpoint could let the log start over (no reader holds it back any more).
+        int64_t walUpkeepLimit = 12 * 1024 * 1024;
+        // Where the store says what went wrong in the background (standard error by default).
+        std::function<void(const std::string &line)> log;
     };
 
     // Opens or creates the database. Throws SqliteError, or StoreError for a database of a
@@ -97,6 +107,8 @@ public:
     // Replaces every column of the device with device.id; false when there is none.
     bool updateDevice(const DeviceRecord &device);
     bool deleteDevice(int64_t id);
+    // The device's entries in the log take the new descriptions afterwards, a few at a time
+    // (see Options::pruneInBackground); so do they after updateDevice and noteDevice.
     bool setUserDescription(int64_t id, const std::string &text);
 
     // What the kernel tells of a device, recorded in one transaction: the device with the
@@ -118,9 +130,9 @@ public:
 
     // The activity log. Entries take the device's names, ids and descriptions from the
     // device with entry.deviceId (StoreError when there is none) and an empty event time
-    // becomes the current local time. The prune settings are applied afterwards: the first
-    // PruneBatch entries they remove in the same transaction, the rest in further
-    // transactions of that size (see Options::pruneInBackground).
+    // becomes the current local time. The prune settings are applied afterwards, in
+    // transactions of their own of PruneBatch entries each (see Options::pruneInBackground):
+    // an entry is stored even when the disk has no room left for a prune.
     int64_t addLogRecord(const LogRecord &entry);
     std::vector<int64_t> addLogRecords(const std::vector<LogRecord> &entries);
     int64_t logCount(const LogFilter &filter);
@@ -184,19 +196,26 @@ private:
     void followClock();
     void closeIdleLogExports();
     std::chrono::steady_clock::time_point steadyNow() const;
-    // Inside a change: adds the entries and applies the prune settings (one batch of them).
-    // Each entry tells its device's right, or with ownRights its own.
+    // Inside a change: adds the entries, and notes whether the log's upkeep is due. Each
+    // entry tells its device's right, or with ownRights its own.
     std::vector<int64_t> insertLogRecords(const std::vector<LogRecord> &entries,
                                           bool ownRights = false);
-    // Inside a change: one batch of pruning; true when more is left.
-    bool pruneLog();
-    // After a change that left pruning to do: goes on with it, in the background or here.
+    // Inside a change: the device's descriptions changed; its entries follow in the upkeep.
+    void describeLater(int64_t deviceId);
+    // Inside a change: one step of the upkeep (the removal of cleared entries only with
+    // removeCleared); true when more may be left.
+    bool upkeepStep(bool removeCleared);
+    // After a change that called for upkeep: goes on with it, in the background or here.
     void continuePruning();
-    // Background pruning: waits for work, then prunes batch by batch, each after the
-    // waiting requests.
+    // Background upkeep: waits for work, then goes step by step, each after the waiting
+    // requests and once the write-ahead log has room for it; a failed step is said and
+    // tried again after a pause.
     void pruneLoop();
     // False when stopping.
     bool waitForTurn();
+    // Waits up to the time given for a stop; false when stopping.
+    bool pauseUnlessStopping(std::chrono::milliseconds time);
+    void say(const std::string &line) const;
 
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;
@@ -229,8 +248,12 @@ private:
     int m_waiting = 0;
     uint64_t m_served = 0;
 
-    // Set by a change that left pruning to do.
+    // Set by a change that left upkeep to do.
     std::atomic<bool> m_pruneLeft{false};
+    // A clear this store started: it removes the cleared entries itself (guarded by m_mutex).
+    bool m_clearStartedHere = false;
+    // Frames in the write-ahead log after the last commit, as the commit hook tells.
+    std::atomic<int64_t> m_walFrames{0};
     std::mutex m_pruneMutex;
     std::condition_variable m_pruneChanged;
     bool m_pruneWanted = false;

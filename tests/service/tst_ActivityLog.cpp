@@ -222,6 +222,13 @@ TEST_P(LogWindows, FollowEveryKindOfChange)
     now = localMoment(2026, 3, 10, 10) + 30 * 60;
     store.addLogRecord(randomEntry());
     expectWindowsMatchReference();
+    // And some 300 of them, more than one step takes.
+    const int64_t beforePrune = store.logCount(LogFilter());
+    store.setSetting("prune_type", {3, "2"});
+    store.setSetting("prune_value", {3, "6"}); // days
+    store.addLogRecord(randomEntry());
+    ASSERT_LT(store.logCount(LogFilter()), beforePrune - 256);
+    expectWindowsMatchReference();
 
     // Another connection writes (the companion command): the first one notices.
     {
@@ -533,8 +540,9 @@ TEST(LogExportLimits, OverlappingExportsHoldTheWriteAheadLogBackNot)
 
 // A clear is one small change, whatever the size of the log: the -wal grows by a small part
 // of what the log took (it used to grow by all of it, which held the service for seconds
-// with a large log). The cleared entries leave the table in small steps afterwards, begun
-// again by the next entry added when a stop cut them short.
+// with a large log). The cleared entries leave the table in small steps afterwards; when a
+// stop cut them short, the service takes them up again at its start (the companion
+// command, which did not begin that clear, leaves them).
 TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
 {
     TempDir dir;
@@ -564,16 +572,28 @@ TEST(LogExportLimits, AClearWritesLittleToTheWriteAheadLog)
         activity.endChange(true);
         EXPECT_LT(fileSize(path + "-wal"), log / 10) << "of a database of " << log;
     }
-    ServiceStore store(path);
-    EXPECT_EQ(store.logCount(LogFilter()), 0);
-    EXPECT_TRUE(store.logWindow(LogFilter(), 0, 35).empty());
-    LogRecord entry;
-    entry.deviceId = store.devices().front().id;
-    entry.eventType = 1;
-    const int64_t id = store.addLogRecord(entry);
-    EXPECT_EQ(rows(), 1);
+    int64_t id = 0;
+    {
+        ServiceStore command(path);
+        EXPECT_EQ(command.logCount(LogFilter()), 0);
+        EXPECT_TRUE(command.logWindow(LogFilter(), 0, 35).empty());
+        LogRecord entry;
+        entry.deviceId = command.devices().front().id;
+        entry.eventType = 1;
+        id = command.addLogRecord(entry);
+        EXPECT_EQ(rows(), 5001);
+    }
+    ServiceStore::Options options;
+    options.pruneInBackground = true;
+    ServiceStore store(path, options);
     ASSERT_EQ(store.logWindow(LogFilter(), 0, 35).size(), 1u);
     EXPECT_EQ(store.logWindow(LogFilter(), 0, 35).front().id, id);
+    // Nothing added meanwhile: the removal goes on from the start.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (rows() != 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(store.logWindow(LogFilter(), 0, 35).size(), 1u);
 }
 
 // In the service the cleared entries leave the table on a thread of the store's own: until
@@ -589,7 +609,15 @@ TEST_F(ClearingLog, ShowsWhatCameSinceWhileTheClearedEntriesGo)
 {
     store.startWarming();
     store.addLogRecords(randomEntries(20000));
-    const int64_t newest = store.logWindow(LogFilter(), 0, 1).front().id;
+    // The clear hides by id: every entry up to the highest id given goes, whatever its time.
+    const int64_t newest = [&] {
+        SqliteDatabase db(dir.file("service.db"));
+        auto &highest = db.statement("SELECT max(id) FROM dl");
+        highest.step();
+        const int64_t id = highest.int64(0);
+        highest.reset();
+        return id;
+    }();
     store.clearLog();
     EXPECT_EQ(store.logCount(LogFilter()), 0);
     for (int i = 0; i < 60; ++i)
