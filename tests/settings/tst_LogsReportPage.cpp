@@ -1254,10 +1254,6 @@ void TestLogsReportPage::exportWhileTheLogChanges()
     QVERIFY(data.isValid());
     const QString db = data.filePath(QStringLiteral("service.db"));
     QVERIFY(seedDevicesAndLog(db));
-    if (change == QLatin1String("prune")) {
-        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_type:3:2"}), QStringLiteral("OK"));
-        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_value:3:30"}), QStringLiteral("OK"));
-    }
 
     Program service(QStringLiteral(ORV_SERVICE_BIN), {QStringLiteral("--db"), db});
     QVERIFY(service.started());
@@ -1267,6 +1263,11 @@ void TestLogsReportPage::exportWhileTheLogChanges()
     ExportingPage page;
     const QByteArray unchanged = exportOnce(&page, dir.filePath(QStringLiteral("log.csv")));
     QCOMPARE(unchanged.count('\n'), 1 + 2000);
+    // Set only now: the service prunes a log over its settings when it starts, too.
+    if (change == QLatin1String("prune")) {
+        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_type:3:2"}), QStringLiteral("OK"));
+        QCOMPARE(servicectl(db, {"request", "PUT:SETTING:prune_value:3:30"}), QStringLiteral("OK"));
+    }
 
     // Once the export has its first rows.
     bool changed = false;
