@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -67,9 +68,30 @@ QRect availableArea(const QWidget *window)
     return area;
 }
 
+namespace {
+
+// The size the program last gave the window, and whether the window manager has given it
+// another since: the user's drag, or a maximize it has not yet told of.
+const char *const ProgramSize = "orvProgramSize";
+const char *const DesktopSized = "orvDesktopSized";
+
+void noteResize(QWidget *window, const QResizeEvent *event)
+{
+    if (!event->spontaneous()) {
+        window->setProperty(ProgramSize, event->size());
+        window->setProperty(DesktopSized, false);
+    } else {
+        window->setProperty(DesktopSized, event->size() != window->property(ProgramSize).toSize());
+    }
+}
+
+} // namespace
+
 bool filledByDesktop(const QWidget *window)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return true;
+    if (window->property(DesktopSized).toBool())
         return true;
     // The window manager may size a window it maximizes before it says so.
     const QScreen *screen = window->screen();
@@ -184,6 +206,9 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     // A size the window manager gives (the user's drag, a maximize or its undoing) is the
     // user's: refitted while the window manager maximizes, it would become the size that the
     // window returns to.
+    if (type == QEvent::Resize && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        noteResize(static_cast<QWidget *>(watched), static_cast<QResizeEvent *>(event));
     if (type == QEvent::Resize && event->spontaneous())
         return false;
     if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Resize ||
