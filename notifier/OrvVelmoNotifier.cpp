@@ -134,20 +134,17 @@ void OrvVelmoNotifier::processMessage(const QString &message)
         fields[1] == QLatin1String("1")) {
         // Connected and not authorized: the only pair that warns.
         if (fields[2] == QLatin1String("0"))
-            m_trayIcon->showMessage(
-                tr("Security Warning - %1").arg(APPLICATION_NAME),
-                tr("An unauthorized device was connected to this PC. Remove the "
-                   "device now or contact the PCs administrator for "
-                   "authorization."),
-                QSystemTrayIcon::Critical, balloonMs);
+            showWarning(tr("Security Warning - %1").arg(APPLICATION_NAME),
+                        tr("An unauthorized device was connected to this PC. Remove the "
+                           "device now or contact the PCs administrator for "
+                           "authorization."));
         return;
     }
     if (fields.size() >= 2 && fields[0] == MESSAGE_NEED_REBOOT) {
-        m_trayIcon->showMessage(tr("Restart needed"),
-                                tr("%1 detected that you need to restart your system for the "
-                                   "latest device rights to be applied.")
-                                    .arg(APPLICATION_NAME),
-                                QSystemTrayIcon::Critical, balloonMs);
+        showWarning(tr("Restart needed"),
+                    tr("%1 detected that you need to restart your system for the "
+                       "latest device rights to be applied.")
+                        .arg(APPLICATION_NAME));
         return;
     }
     if (fields.size() >= 2 && fields[0] == MESSAGE_LANGUAGE_CHANGE) {
@@ -169,6 +166,15 @@ void OrvVelmoNotifier::processMessage(const QString &message)
     }
 }
 
+void OrvVelmoNotifier::showWarning(const QString &title, const QString &text)
+{
+    // The balloon comes up over an open menu: a click meant for the warning would land on
+    // the entry beneath it (Exit, or a start of the settings application).
+    if (m_trayMenu && m_trayMenu->isVisible())
+        m_trayMenu->hide();
+    m_trayIcon->showMessage(title, text, QSystemTrayIcon::Critical, balloonMs);
+}
+
 bool OrvVelmoNotifier::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == m_changeLanguageEvent) {
@@ -182,7 +188,12 @@ bool OrvVelmoNotifier::eventFilter(QObject *watched, QEvent *event)
 void OrvVelmoNotifier::syncLanguage()
 {
     ServiceSettings settings;
-    const QString language = settings.value(SETTING_LANGUAGE).toString();
+    bool read = false;
+    const QString language = settings.value(SETTING_LANGUAGE, QVariant(), &read).toString();
+    if (!read) {
+        qDebug() << "language could not be read; keeping " << gNotifierApplication->language();
+        return;
+    }
     if (language != gNotifierApplication->language())
         gNotifierApplication->setLanguage(language);
 }

@@ -49,6 +49,8 @@ protected:
 private:
     void initNotifier(const TrayIconFactory &trayIconFactory);
     void syncLanguage();
+    // A balloon with the critical icon, the tray menu closed first.
+    void showWarning(const QString &title, const QString &text);
     void applyTrayMode();
     void createTrayMenu();
     void retranslateNotifier();

@@ -8,7 +8,7 @@ ORV_PACKAGES=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth
-    openbox
+    openbox libxcb1-dev
 )
 
 orv_install_packages() {

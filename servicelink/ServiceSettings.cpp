@@ -107,10 +107,31 @@ QVariant ServiceSettings::decodeReply(const QByteArray &reply, const QString &ke
     }
 }
 
+bool ServiceSettings::isSettingReply(const QByteArray &reply)
+{
+    if (reply.isEmpty())
+        return true;
+    const qsizetype colon = reply.indexOf(':');
+    if (colon <= 0)
+        return false;
+    bool ok = false;
+    const int type = reply.left(colon).toInt(&ok, 10);
+    return ok && (type == vtDWord || type == vtQWord || type == vtStr || type == vtBinary);
+}
+
 QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue) const
 {
+    return value(key, defaultValue, nullptr);
+}
+
+QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue,
+                                bool *read) const
+{
     const QString full = fullKey(key);
-    const QByteArray reply = sendRaw((QStringLiteral("GET:SETTING:") + full).toUtf8());
+    ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
+    const QByteArray reply = sendRaw((QStringLiteral("GET:SETTING:") + full).toUtf8(), &outcome);
+    if (read)
+        *read = isAnswered(outcome) && isSettingReply(reply);
     return decodeReply(reply, full, defaultValue);
 }
 
@@ -144,7 +165,17 @@ void ServiceSettings::setValue(const QString &key, const QVariant &value)
 
 bool ServiceSettings::contains(const QString &key) const
 {
-    return !sendRaw((QStringLiteral("HAS:SETTING:") + fullKey(key)).toUtf8()).isEmpty();
+    return contains(key, nullptr);
+}
+
+bool ServiceSettings::contains(const QString &key, bool *read) const
+{
+    ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
+    const QByteArray reply = sendRaw((QStringLiteral("HAS:SETTING:") + fullKey(key)).toUtf8(),
+                                     &outcome);
+    if (read)
+        *read = isAnswered(outcome);
+    return !reply.isEmpty();
 }
 
 void ServiceSettings::remove(const QString &key)
@@ -154,7 +185,12 @@ void ServiceSettings::remove(const QString &key)
 
 bool ServiceSettings::binaryValue(const QString &key, QByteArray &value) const
 {
-    const QVariant stored = this->value(key);
+    return binaryValue(key, value, nullptr);
+}
+
+bool ServiceSettings::binaryValue(const QString &key, QByteArray &value, bool *read) const
+{
+    const QVariant stored = this->value(key, QVariant(), read);
     if (stored.metaType().id() != vtBinary)
         return false;
     value = stored.toByteArray();

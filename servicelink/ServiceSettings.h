@@ -27,11 +27,18 @@ public:
     QString fullKey(const QString &key) const;
 
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // The same, and whether the service answered the read: false when the reply came late,
+    // was cut short or is no setting at all. An absent setting is read (as the default); a
+    // failed one gives the default too, and what the caller builds on it must not be written
+    // back over the stored value.
+    QVariant value(const QString &key, const QVariant &defaultValue, bool *read) const;
     void setValue(const QString &key, const QVariant &value);
     bool contains(const QString &key) const;
+    bool contains(const QString &key, bool *read) const;
     void remove(const QString &key);
 
     bool binaryValue(const QString &key, QByteArray &value) const;
+    bool binaryValue(const QString &key, QByteArray &value, bool *read) const;
     bool setBinaryValue(const QString &key, const QByteArray &value);
 
     static bool isValidValueType(int type);
@@ -45,6 +52,9 @@ public:
     static QByteArray encodeValue(const QVariant &value);
     static QVariant decodeReply(const QByteArray &reply, const QString &key,
                                 const QVariant &defaultValue);
+    // Whether a whole reply to a read is a setting's: empty (absent), or a valid type number
+    // and ":" with the value.
+    static bool isSettingReply(const QByteArray &reply);
 
 private:
     QString m_group;

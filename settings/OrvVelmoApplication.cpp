@@ -107,9 +107,19 @@ OrvVelmoApplication::parseCommandLine(const QList<QByteArray> &arguments)
     return result;
 }
 
+void OrvVelmoApplication::loadStoredLanguage()
+{
+    bool read = false;
+    setLanguage(ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN, &read).toString());
+    setLanguageSettled(read);
+    if (!read)
+        qDebug() << "language could not be read; showing " << language()
+                 << " until it is, and keeping the stored one";
+}
+
 bool OrvVelmoApplication::init(int argc, char **argv)
 {
-    setLanguage(ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString());
+    loadStoredLanguage();
 
     applyStyleSheet();
 
@@ -130,8 +140,14 @@ bool OrvVelmoApplication::init(int argc, char **argv)
         return false;
     }
 
-    if (!PasswordStore::instance().isPasswordEmpty()) {
+    bool hashRead = false;
+    const bool protectedByPassword = !PasswordStore::instance().storedHash(&hashRead).isEmpty();
+    if (!hashRead)
+        // Unread, no digest does not mean no password: the window stays locked.
+        qDebug() << "Application password could not be read: asking for it";
+    else if (protectedByPassword)
         qDebug() << "Application password set: asking for it";
+    if (protectedByPassword || !hashRead) {
         LoginDialog login(nullptr);
         if (login.exec() == QDialog::Rejected)
             return false;

@@ -27,6 +27,10 @@ public:
     // The shipped style sheet with the font rules after it, as init applies it.
     void applyStyleSheet();
 
+    // The stored language, as init takes it first; after a failed read English, but not
+    // settled (ApplicationLanguages::languageSettled).
+    void loadStoredLanguage();
+
     void setLanguage(const QString &code) override;
     QStringList availableLanguages() const override;
     QString languageCodeForName(const QString &name) const override;

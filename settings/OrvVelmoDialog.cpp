@@ -87,7 +87,9 @@ void OrvVelmoDialog::initialize()
     startLocalServer();
 
     const QByteArray geometry =
-        ServiceSettings().value(SETTING_GEOMETRY, QByteArray()).toByteArray();
+        ServiceSettings().value(SETTING_GEOMETRY, QByteArray(), &geometryRead).toByteArray();
+    if (!geometryRead)
+        qDebug() << "geometry could not be read; the stored one is kept";
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 }
@@ -319,11 +321,18 @@ void OrvVelmoDialog::closeEvent(QCloseEvent *event)
 {
     // The busy dialog can be closed on its own; the window still lets no deployment go.
     deployment.waitForDone();
-    ServiceSettings().setValue(SETTING_GEOMETRY, saveGeometry());
+    if (geometryRead)
+        ServiceSettings().setValue(SETTING_GEOMETRY, saveGeometry());
+    else
+        qDebug() << "geometry not stored: it could not be read";
     // The plain widget handling: no reject, so the modal run ends with 0 once hidden.
     QWidget::closeEvent(event);
-    if (gApplication)
-        ServiceSettings().setValue(SETTING_LANGUAGE, gApplication->language());
+    if (gApplication) {
+        if (gApplication->languageSettled())
+            ServiceSettings().setValue(SETTING_LANGUAGE, gApplication->language());
+        else
+            qDebug() << "language not stored: it could not be read";
+    }
 }
 
 void OrvVelmoDialog::showEvent(QShowEvent *event)

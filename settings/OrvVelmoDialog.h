@@ -120,4 +120,7 @@ private:
     RightsDeployment deployment;
 
     QLocalServer *server = nullptr;
+    // Whether the stored geometry was read: a window that opened at its form size after a
+    // failed read does not store that size over the user's.
+    bool geometryRead = false;
 };

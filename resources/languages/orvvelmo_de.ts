@@ -143,6 +143,10 @@
         <translation>&lt;a href =&quot;sss&quot;&gt;Kennwort ändern&lt;/a&gt;</translation>
     </message>
     <message>
+        <source>Error: the password could not be read. Please try again.</source>
+        <translation>Fehler: Das Kennwort konnte nicht gelesen werden. Bitte versuchen Sie es erneut.</translation>
+    </message>
+    <message>
         <source>Error: Incorrect password</source>
         <translation>Fehler: Falsches Kennwort</translation>
     </message>

@@ -143,6 +143,10 @@
         <translation>&lt;a href =&quot;sss&quot;&gt;Changer le mot de passe&lt;/a&gt;</translation>
     </message>
     <message>
+        <source>Error: the password could not be read. Please try again.</source>
+        <translation>Erreur : le mot de passe n&apos;a pas pu être lu. Veuillez réessayer.</translation>
+    </message>
+    <message>
         <source>Error: Incorrect password</source>
         <translation>Erreur : mot de passe incorrect</translation>
     </message>

@@ -143,6 +143,10 @@
         <translation>&lt;a href =&quot;sss&quot;&gt;Jelszó módosítása&lt;/a&gt;</translation>
     </message>
     <message>
+        <source>Error: the password could not be read. Please try again.</source>
+        <translation>Hiba: a jelszót nem sikerült beolvasni. Kérjük, próbálja újra.</translation>
+    </message>
+    <message>
         <source>Error: Incorrect password</source>
         <translation>Hiba: helytelen jelszó</translation>
     </message>

@@ -143,6 +143,10 @@
         <translation>&lt;a href =&quot;sss&quot;&gt;Zmień hasło&lt;/a&gt;</translation>
     </message>
     <message>
+        <source>Error: the password could not be read. Please try again.</source>
+        <translation>Błąd: nie udało się odczytać hasła. Spróbuj ponownie.</translation>
+    </message>
+    <message>
         <source>Error: Incorrect password</source>
         <translation>Błąd: nieprawidłowe hasło</translation>
     </message>

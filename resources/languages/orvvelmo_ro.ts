@@ -143,6 +143,10 @@
         <translation>&lt;a href =&quot;sss&quot;&gt;Schimbă parola&lt;/a&gt;</translation>
     </message>
     <message>
+        <source>Error: the password could not be read. Please try again.</source>
+        <translation>Eroare: parola nu a putut fi citită. Vă rugăm să încercați din nou.</translation>
+    </message>
+    <message>
         <source>Error: Incorrect password</source>
         <translation>Eroare: parolă incorectă</translation>
     </message>

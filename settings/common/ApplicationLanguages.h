@@ -24,6 +24,14 @@ public:
     virtual QString languagesPath() const = 0;
     virtual QString translationPrefix() const = 0;
 
+    // Whether the language shown now is the user's: read from the service, or chosen since.
+    // One taken from a default after a failed read is never stored over the user's.
+    bool languageSettled() const { return m_languageSettled; }
+    void setLanguageSettled(bool settled) { m_languageSettled = settled; }
+
 protected:
     ~ApplicationLanguages() = default;
+
+private:
+    bool m_languageSettled = false;
 };

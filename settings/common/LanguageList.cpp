@@ -52,9 +52,9 @@ QString currentCode()
     return application ? application->language() : LANGUAGE_EN;
 }
 
-QString storedCode()
+QString storedCode(bool *read)
 {
-    const QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN).toString();
+    const QString code = ServiceSettings().value(SETTING_LANGUAGE, LANGUAGE_EN, read).toString();
     return code.isEmpty() ? LANGUAGE_EN : code;
 }
 
@@ -62,8 +62,10 @@ QString apply(const QString &name)
 {
     ApplicationLanguages *application = ApplicationLanguages::current();
     const QString code = application ? application->languageCodeForName(name) : LANGUAGE_EN;
-    if (application)
+    if (application) {
         application->setLanguage(code);
+        application->setLanguageSettled(true);
+    }
     ServiceSettings().setValue(SETTING_LANGUAGE, code);
     ServiceClient(L"notifier")
         .sendRequest(QStringLiteral("%1:%2").arg(MESSAGE_LANGUAGE_CHANGE, code));

@@ -26,11 +26,13 @@ void fill(QComboBox *combo);
 // The language the application shows now ("en" before there is an application).
 QString currentCode();
 
-// The code stored as the setting "language"; "en" when there is none or it is empty.
-QString storedCode();
+// The code stored as the setting "language"; "en" when there is none or it is empty. With
+// read, whether the service answered: when it did not, "en" is no more than a default.
+QString storedCode(bool *read = nullptr);
 
 // Switches the application to the language of that display name, stores its code as the
 // setting "language" and tells the notifier; returns the code ("en" without an application).
+// The language is the user's from then on.
 QString apply(const QString &name);
 
 } // namespace LanguageList

@@ -42,8 +42,13 @@ bool PasswordStore::setHint(const QString &hint)
 
 QByteArray PasswordStore::storedHash() const
 {
+    return storedHash(nullptr);
+}
+
+QByteArray PasswordStore::storedHash(bool *read) const
+{
     QByteArray hash;
-    if (!m_settings.binaryValue(SETTING_HASH, hash))
+    if (!m_settings.binaryValue(SETTING_HASH, hash, read))
         return QByteArray();
     return hash;
 }
@@ -62,7 +67,7 @@ bool PasswordStore::isPasswordEmpty() const
     return storedHash().isEmpty();
 }
 
-QString PasswordStore::hint() const
+QString PasswordStore::hint(bool *read) const
 {
-    return m_settings.value(SETTING_HINT).toString();
+    return m_settings.value(SETTING_HINT, QVariant(), read).toString();
 }

@@ -22,9 +22,12 @@ public:
     bool setHint(const QString &hint);
 
     QByteArray storedHash() const;
+    // With read, whether the service answered: an empty digest after a failed read says
+    // nothing about whether a password is set.
+    QByteArray storedHash(bool *read) const;
     bool checkPassword(const QString &password) const;
     bool isPasswordEmpty() const;
-    QString hint() const;
+    QString hint(bool *read = nullptr) const;
 
 private:
     PasswordStore() = default;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,6 +17,7 @@
 #include <QStackedWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <utility>
 
 namespace ScreenFit {
@@ -54,7 +56,46 @@ QRect availableArea(const QWidget *window)
     const QScreen *screen = QGuiApplication::screenAt(window->frameGeometry().center());
     if (!screen)
         screen = window->screen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screen)
+        return QRect();
+    QRect area = screen->availableGeometry();
+    // At a scale such as 1.5, Qt's pixels are rounded from the screen's: the area may end a
+    // fraction of a pixel past the screen, and a window's frame, rounded on its own, may end
+    // past it too. One pixel less on the right and bottom keeps the frame on the screen.
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
+    return area;
+}
+
+namespace {
+
+// The size the program last gave the window, and whether the window manager has given it
+// another since: the user's drag, or a maximize it has not yet told of.
+const char *const ProgramSize = "orvProgramSize";
+const char *const DesktopSized = "orvDesktopSized";
+
+void noteResize(QWidget *window, const QResizeEvent *event)
+{
+    if (!event->spontaneous()) {
+        window->setProperty(ProgramSize, event->size());
+        window->setProperty(DesktopSized, false);
+    } else {
+        window->setProperty(DesktopSized, event->size() != window->property(ProgramSize).toSize());
+    }
+}
+
+} // namespace
+
+bool filledByDesktop(const QWidget *window)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return true;
+    if (window->property(DesktopSized).toBool())
+        return true;
+    // The window manager may size a window it maximizes before it says so.
+    const QScreen *screen = window->screen();
+    return screen && window->frameGeometry() == screen->availableGeometry();
 }
 
 QMargins frameMargins(const QWidget *window)
@@ -98,7 +139,8 @@ void shrinkToScreen(QWidget *window, const QRect &area)
 
 void keepOnScreen(QWidget *window)
 {
-    if (!isFramedWindow(window) || window->windowState() != Qt::WindowNoState)
+    if (!isFramedWindow(window) || window->windowState() != Qt::WindowNoState ||
+        filledByDesktop(window))
         return;
     const QRect area = availableArea(window);
     if (area.isEmpty())
@@ -155,17 +197,26 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             QMargins own;
             if (window->windowHandle() == exposed && isFramedWindow(window) &&
                 window->isVisible() && window->windowState() == Qt::WindowNoState &&
+                !filledByDesktop(window) &&
                 framedAnew(window, &own))
                 fitToOwnFrame(window, own, false);
         }
         return false;
     }
+    // A size the window manager gives (the user's drag, a maximize or its undoing) is the
+    // user's: refitted while the window manager maximizes, it would become the size that the
+    // window returns to.
+    if (type == QEvent::Resize && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        noteResize(static_cast<QWidget *>(watched), static_cast<QResizeEvent *>(event));
+    if (type == QEvent::Resize && event->spontaneous())
+        return false;
     if ((type == QEvent::Show || type == QEvent::ShowToParent || type == QEvent::Resize ||
          type == QEvent::Move) &&
         watched->isWidgetType()) {
         auto *window = static_cast<QWidget *>(watched);
         if (!isFramedWindow(window) || !window->isVisible() ||
-            window->windowState() != Qt::WindowNoState)
+            window->windowState() != Qt::WindowNoState || filledByDesktop(window))
             return false;
         auto *dialog = qobject_cast<QDialog *>(window);
         const bool placedByDialog =
@@ -274,6 +325,10 @@ public:
             if (!m_again)
                 break;
         }
+        // A window that was held wider or taller than its screen lets it, by a least size
+        // that has shrunk since, comes back within the screen.
+        if (QWidget *window = m_area->window(); window->isVisible())
+            keepOnScreen(window);
     }
 
 protected:
@@ -357,8 +412,17 @@ void PageScroller::fitOnce(bool thorough)
     if (QLayout *layout = window->layout())
         layout->activate();
     const QRect screen = availableArea(window);
-    const QMargins margins = frameMargins(window);
-    noteFitted(window, margins);
+    // Maximized, the desktop draws a thinner frame, or none: the room it leaves would become
+    // the window's least size, and the window manager could give back no smaller size when
+    // the user restores it. The frame of the window as it is restored decides.
+    QMargins margins;
+    if (filledByDesktop(window)) {
+        const QVariant fitted = window->property(FittedFrame);
+        margins = fitted.isValid() ? fitted.value<QMargins>() : frameMargins(window);
+    } else {
+        margins = frameMargins(window);
+        noteFitted(window, margins);
+    }
     int areaWidth = width + bar + frame;
     if (!screen.isEmpty()) {
         const int others = window->width() - m_area->width();

@@ -13,8 +13,12 @@ class QWidget;
 namespace ScreenFit {
 
 // The part of the window's screen that windows may take (the screen less the desktop's
-// panels).
+// panels), within the screen's own pixels at any scale.
 QRect availableArea(const QWidget *window);
+
+// Whether the desktop has the window fill the available area (maximized, full screen, or
+// about to be): its size and frame then are the desktop's, not the ones to fit it with.
+bool filledByDesktop(const QWidget *window);
 
 // The frame that the desktop draws around the window, title bar included: its own once the
 // window is on the screen, else that of another window that is, else a usual one. The desktop

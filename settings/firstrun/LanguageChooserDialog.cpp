@@ -47,7 +47,17 @@ int LanguageChooserDialog::languageIndex(const QString &code)
 
 void LanguageChooserDialog::selectStoredLanguage()
 {
-    const int index = languageIndex(LanguageList::storedCode());
+    bool read = false;
+    const QString code = LanguageList::storedCode(&read);
+    if (!read) {
+        // "en" is then only a default: storing it would replace the user's language.
+        const QString running = LanguageList::currentCode();
+        qDebug() << "LanguageChooserDialog: language could not be read; keeping " << running
+                 << " and the stored one";
+        ui->languageComboBox->setCurrentIndex(languageIndex(running));
+        return;
+    }
+    const int index = languageIndex(code);
     ui->languageComboBox->setCurrentIndex(index);
     // The stored language is applied, stored and announced again as the dialog opens.
     changeLanguage(index);

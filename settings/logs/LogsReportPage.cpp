@@ -180,7 +180,8 @@ void LogsReportPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     QByteArray state;
     QHeaderView *header = ui->logsTableView->horizontalHeader();
-    if (ServiceSettings().binaryValue(SETTING_LOGS_HEADER, state) && !state.isEmpty())
+    if (ServiceSettings().binaryValue(SETTING_LOGS_HEADER, state, &m_headerRead) &&
+        !state.isEmpty())
         header->restoreState(state);
     // Widths kept from another language, or from before the columns fitted what they hold,
     // may cut their texts; a width the user chose stays.
@@ -190,8 +191,11 @@ void LogsReportPage::showEvent(QShowEvent *event)
 
 void LogsReportPage::hideEvent(QHideEvent *event)
 {
-    ServiceSettings().setValue(SETTING_LOGS_HEADER,
-                               ui->logsTableView->horizontalHeader()->saveState());
+    if (m_headerRead)
+        ServiceSettings().setValue(SETTING_LOGS_HEADER,
+                                   ui->logsTableView->horizontalHeader()->saveState());
+    else
+        qDebug() << "logs.header not stored: it could not be read";
     QWidget::hideEvent(event);
 }
 
@@ -290,8 +294,22 @@ quint64 LogsReportPage::pruneValueForUnit(int kind, int unit, quint64 value)
     return shown;
 }
 
+QList<int> LogsReportPage::pruneControls() const
+{
+    return {ui->pruneTypeComboBox->currentIndex(), ui->pruneTypeListComboBox->currentIndex(),
+            ui->pruneValueSpinBox->value()};
+}
+
 void LogsReportPage::saveLogSettings()
 {
+    if (!m_unreadPruneControls.isEmpty()) {
+        if (m_unreadPruneControls == pruneControls()) {
+            // What the controls show is a default, not what the service holds.
+            qDebug() << "pruning settings not stored: they could not be read";
+            return;
+        }
+        m_unreadPruneControls.clear(); // the user's own now
+    }
     const quint64 value = quint64(ui->pruneValueSpinBox->value());
     const int unit = ui->pruneTypeListComboBox->currentIndex();
     quint64 limit = 0;
@@ -314,9 +332,10 @@ void LogsReportPage::loadLogSettings()
 {
     ui->pruneValueSpinBox->setValue(1);
     ServiceSettings settings;
-    const int kind = settings.value(SETTING_PRUNE_TYPE, QVariant()).toInt();
-    const int unit = settings.value(SETTING_PRUNE_UNIT, QVariant()).toInt();
-    const quint64 value = settings.value(SETTING_PRUNE_VALUE, QVariant()).toUInt();
+    bool kindRead = false, unitRead = false, valueRead = false;
+    const int kind = settings.value(SETTING_PRUNE_TYPE, QVariant(), &kindRead).toInt();
+    const int unit = settings.value(SETTING_PRUNE_UNIT, QVariant(), &unitRead).toInt();
+    const quint64 value = settings.value(SETTING_PRUNE_VALUE, QVariant(), &valueRead).toUInt();
     qDebug() << "pruneType: " << kind;
     qDebug() << "pruneUnit: " << unit;
     qDebug() << "pruneValue: " << value;
@@ -327,6 +346,12 @@ void LogsReportPage::loadLogSettings()
     ui->pruneTypeListComboBox->setCurrentIndex(unit);
     QSpinBox *spin = ui->pruneValueSpinBox;
     spin->setValue(int(std::min<quint64>(shown, quint64(spin->maximum()))));
+    if (kindRead && unitRead && valueRead) {
+        m_unreadPruneControls.clear();
+    } else {
+        qDebug() << "pruning settings could not be read; the stored ones are kept";
+        m_unreadPruneControls = pruneControls();
+    }
 }
 
 QString LogsReportPage::exportFileName()

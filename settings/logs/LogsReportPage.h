@@ -75,4 +75,11 @@ private:
     // The ORDER text of the header's last sort, which every new model starts in.
     QString m_sortOrder;
     bool m_exporting = false;
+    // Whether the header state was read at the last show: one that was not is not stored
+    // over the user's at the hide.
+    bool m_headerRead = false;
+    // The pruning controls as a failed read left them, so that Save stores them only once
+    // the user has changed them; empty after a read that succeeded.
+    QList<int> m_unreadPruneControls;
+    QList<int> pruneControls() const;
 };

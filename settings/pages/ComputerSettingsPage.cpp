@@ -18,9 +18,11 @@ const QColor Red(255, 0, 0);
 const QColor DarkGreen(0, 128, 0);
 
 // The stored notifier switch: 1 (the default) runs the notifier, 0 stops it.
-uint trayMode()
+uint trayMode(bool *read = nullptr)
 {
-    return ServiceSettings().value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1)).toUInt();
+    return ServiceSettings()
+        .value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1), read)
+        .toUInt();
 }
 
 } // namespace
@@ -60,15 +62,26 @@ void ComputerSettingsPage::initialize()
             &ComputerSettingsPage::showPasswordWidget);
     connect(ui->changeNotifierStatusButton, &QPushButton::clicked, this,
             &ComputerSettingsPage::changeNotifierStatus);
+    connect(ui->hintLineEdit, &QLineEdit::textEdited, this, [this] { m_hintUnread = false; });
 
     fillLanguages();
 
-    const QString code = LanguageList::storedCode();
-    qDebug() << "ComputerSettingsPage::initialize() language: " << code;
-    const int index = languageIndex(code);
-    ui->languageComboBox->setCurrentIndex(index);
-    // Applies, stores and announces the language again at every start.
-    changeLanguage(index);
+    bool read = false;
+    const QString code = LanguageList::storedCode(&read);
+    if (read) {
+        qDebug() << "ComputerSettingsPage::initialize() language: " << code;
+        const int index = languageIndex(code);
+        ui->languageComboBox->setCurrentIndex(index);
+        // Applies, stores and announces the language again at every start.
+        changeLanguage(index);
+    } else {
+        // "en" is then only a default: storing it would replace the user's language.
+        const QString running = LanguageList::currentCode();
+        qDebug() << "ComputerSettingsPage::initialize() language could not be read; keeping "
+                 << running << " and the stored one";
+        ui->languageComboBox->setCurrentIndex(languageIndex(running));
+        adjustLanguageSpacer(running);
+    }
 
     // The service records file activity from Mac OS X 10.5 on.
     int major = 0, minor = 0, fix = 0;
@@ -134,7 +147,14 @@ void ComputerSettingsPage::changeFileTracingStatus()
 {
     const ServiceClient service(L"service");
     // The state on screen may be old: ask again.
-    const bool on = service.sendRequest(QStringLiteral("GET:FILETRACING")) == REPLY_YES;
+    ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
+    const bool on = service.sendRequest(QStringLiteral("GET:FILETRACING"), &outcome) == REPLY_YES;
+    if (!isAnswered(outcome)) {
+        // Unread, "off" is a guess: the switch would turn on what may be on.
+        qDebug() << "file tracing state could not be read; not switched";
+        updateFileTracingStatus();
+        return;
+    }
     const QString reply = service.sendRequest(QStringLiteral("PUT:FILETRACING:") +
                                               (on ? QLatin1Char('0') : QLatin1Char('1')));
     if (reply.startsWith(REPLY_OK)) {
@@ -177,7 +197,11 @@ void ComputerSettingsPage::clearPasswordFields()
     ui->oldPasswordLineEdit->clear();
     ui->newPasswordLineEdit->clear();
     ui->confirmPasswordLineEdit->clear();
-    ui->hintLineEdit->setText(PasswordStore::instance().hint());
+    bool read = false;
+    ui->hintLineEdit->setText(PasswordStore::instance().hint(&read));
+    m_hintUnread = !read;
+    if (m_hintUnread)
+        qDebug() << "password hint could not be read; the stored one is kept";
 }
 
 void ComputerSettingsPage::showPasswordWidget()
@@ -193,7 +217,14 @@ void ComputerSettingsPage::showPasswordWidget()
 bool ComputerSettingsPage::storeNewPassword(QString &message)
 {
     PasswordStore &store = PasswordStore::instance();
-    if (!store.isPasswordEmpty() && !store.checkPassword(ui->oldPasswordLineEdit->text())) {
+    bool read = false;
+    const bool empty = store.storedHash(&read).isEmpty();
+    if (!read) {
+        // Whether a password is set is not known: the old one cannot be checked.
+        message = tr("Error: the password could not be read. Please try again.");
+        return false;
+    }
+    if (!empty && !store.checkPassword(ui->oldPasswordLineEdit->text())) {
         message = tr("Error: Incorrect password");
         return false;
     }
@@ -202,7 +233,10 @@ bool ComputerSettingsPage::storeNewPassword(QString &message)
         return false;
     }
     store.setPassword(ui->newPasswordLineEdit->text());
-    store.setHint(ui->hintLineEdit->text());
+    if (m_hintUnread)
+        qDebug() << "password hint not stored: it could not be read";
+    else
+        store.setHint(ui->hintLineEdit->text());
     message.clear();
     return true;
 }
@@ -279,9 +313,13 @@ void ComputerSettingsPage::updateNotifierStatus()
 
 void ComputerSettingsPage::changeNotifierStatus()
 {
-    const uint mode = trayMode();
+    bool read = false;
+    const uint mode = trayMode(&read);
     qDebug() << "ComputerSettingsPage::changeNotifierStatus mode.tray value is: " << mode;
-    if (mode == 0 || mode == 1) {
+    if (!read) {
+        // Unread, 1 is a guess: toggling it could stop the notifier the user runs.
+        qDebug() << "mode.tray could not be read; not switched";
+    } else if (mode == 0 || mode == 1) {
         const uint next = mode == 1 ? 0 : 1;
         // The running notifier hears it first; one that starts below reads the stored value.
         const QString reply = ServiceClient(L"notifier")

@@ -59,4 +59,7 @@ private:
     static void setTextColour(QLabel *label, const QColor &colour);
 
     Ui::ComputerSettingsPage *ui;
+    // The hint field shows no stored hint after a failed read: until the user edits it, a
+    // new password leaves the stored hint as it is.
+    bool m_hintUnread = false;
 };

@@ -13,11 +13,14 @@
 namespace {
 
 // A stored value of exactly one space stands for "nothing": it leaves the field as it is.
-void loadText(const ServiceSettings &settings, const QString &key, QLineEdit *field)
+// False when the read failed.
+bool loadText(const ServiceSettings &settings, const QString &key, QLineEdit *field)
 {
-    const QString value = settings.value(key, QString()).toString();
+    bool read = false;
+    const QString value = settings.value(key, QString(), &read).toString();
     if (value != QLatin1String(" "))
         field->setText(value);
+    return read;
 }
 
 // Restores the cursor however the test mail ends.
@@ -61,6 +64,22 @@ void SystemAlertsPage::initialize()
             &QWidget::setEnabled);
     connect(ui->authenticationCheckBox, &QCheckBox::toggled, ui->smtpAuthenticationWidget,
             &QWidget::setEnabled);
+    // What the user changes is theirs to store, read or not.
+    const std::pair<QString, QLineEdit *> fields[] = {
+        {SETTING_FROM, ui->fromLineEdit},
+        {SETTING_TO, ui->toLineEdit},
+        {SETTING_CC, ui->ccLineEdit},
+        {SETTING_BCC, ui->bccLineEdit},
+        {SETTING_SUBJECT, ui->subjectLineEdit},
+        {SETTING_SMTP_SERVER, ui->smtpServerLineEdit},
+        {SETTING_SMTP_USERNAME, ui->usernameLineEdit},
+        {SETTING_SMTP_PASSWORD, ui->passwordLineEdit}};
+    for (const auto &[key, field] : fields)
+        connect(field, &QLineEdit::textEdited, this, [this, key = key] { m_unread.remove(key); });
+    connect(ui->enableAlertsCheckBox, &QCheckBox::clicked, this,
+            [this] { m_unread.remove(SETTING_ENABLED); });
+    connect(ui->authenticationCheckBox, &QCheckBox::clicked, this,
+            [this] { m_unread.remove(SETTING_SMTP_AUTH_REQUIRED); });
 
     loadEmailSettings();
 }
@@ -82,21 +101,43 @@ void SystemAlertsPage::loadEmailSettings()
 {
     ServiceSettings settings;
     settings.beginGroup(SETTING_GROUP_NOTIFICATIONS);
-    if (settings.contains(SETTING_ENABLED) && settings.value(SETTING_ENABLED).toUInt() != 0) {
+    const auto failed = [this](const QString &key, bool read) {
+        if (!read)
+            m_unread.insert(key);
+    };
+    bool read = false;
+    bool enabled = settings.contains(SETTING_ENABLED, &read);
+    if (read && enabled)
+        enabled = settings.value(SETTING_ENABLED, QVariant(), &read).toUInt() != 0;
+    if (!read) {
+        // Nothing on the page is what the service holds: no field may be stored unchanged.
+        qDebug() << "SystemAlertsPage: e-mail settings could not be read; the stored ones are kept";
+        m_unread = {SETTING_ENABLED,     SETTING_FROM,       SETTING_TO,
+                    SETTING_CC,          SETTING_BCC,        SETTING_SUBJECT,
+                    SETTING_SMTP_SERVER, SETTING_SMTP_AUTH_REQUIRED, SETTING_SMTP_USERNAME,
+                    SETTING_SMTP_PASSWORD};
+    } else if (enabled) {
         ui->enableAlertsCheckBox->setChecked(true);
-        loadText(settings, SETTING_FROM, ui->fromLineEdit);
-        loadText(settings, SETTING_TO, ui->toLineEdit);
-        loadText(settings, SETTING_CC, ui->ccLineEdit);
-        loadText(settings, SETTING_BCC, ui->bccLineEdit);
-        loadText(settings, SETTING_SUBJECT, ui->subjectLineEdit);
-        loadText(settings, SETTING_SMTP_SERVER, ui->smtpServerLineEdit);
+        failed(SETTING_FROM, loadText(settings, SETTING_FROM, ui->fromLineEdit));
+        failed(SETTING_TO, loadText(settings, SETTING_TO, ui->toLineEdit));
+        failed(SETTING_CC, loadText(settings, SETTING_CC, ui->ccLineEdit));
+        failed(SETTING_BCC, loadText(settings, SETTING_BCC, ui->bccLineEdit));
+        failed(SETTING_SUBJECT, loadText(settings, SETTING_SUBJECT, ui->subjectLineEdit));
+        failed(SETTING_SMTP_SERVER,
+               loadText(settings, SETTING_SMTP_SERVER, ui->smtpServerLineEdit));
         ui->authenticationCheckBox->setChecked(
-            settings.value(SETTING_SMTP_AUTH_REQUIRED).toUInt() != 0);
-        loadText(settings, SETTING_SMTP_USERNAME, ui->usernameLineEdit);
+            settings.value(SETTING_SMTP_AUTH_REQUIRED, QVariant(), &read).toUInt() != 0);
+        failed(SETTING_SMTP_AUTH_REQUIRED, read);
+        failed(SETTING_SMTP_USERNAME,
+               loadText(settings, SETTING_SMTP_USERNAME, ui->usernameLineEdit));
         // Stored as Base64 of the UTF-8 bytes, so it is read back as UTF-8: any other reading
         // would mangle a non-ASCII password, and the next save would store the mangled form.
-        const QByteArray password = settings.value(SETTING_SMTP_PASSWORD).toByteArray();
+        const QByteArray password =
+            settings.value(SETTING_SMTP_PASSWORD, QVariant(), &read).toByteArray();
+        failed(SETTING_SMTP_PASSWORD, read);
         ui->passwordLineEdit->setText(QString::fromUtf8(QByteArray::fromBase64(password)));
+        if (!m_unread.isEmpty())
+            qDebug() << "SystemAlertsPage: not read, so kept as stored: " << m_unread.values();
     }
     settings.endGroup();
 }
@@ -106,26 +147,34 @@ void SystemAlertsPage::saveEmailSettings()
     ServiceSettings settings;
     settings.beginGroup(SETTING_GROUP_NOTIFICATIONS);
     const bool enabled = ui->enableAlertsCheckBox->isChecked();
-    settings.setValue(SETTING_ENABLED, QVariant::fromValue<uint>(enabled ? 1 : 0));
+    store(settings, SETTING_ENABLED, QVariant::fromValue<uint>(enabled ? 1 : 0));
     if (enabled) {
         if (!ui->fromLineEdit->text().isEmpty())
-            settings.setValue(SETTING_FROM, ui->fromLineEdit->text());
-        settings.setValue(SETTING_TO, ui->toLineEdit->text());
-        settings.setValue(SETTING_CC, ui->ccLineEdit->text());
-        settings.setValue(SETTING_BCC, ui->bccLineEdit->text());
-        settings.setValue(SETTING_SUBJECT, ui->subjectLineEdit->text());
-        settings.setValue(SETTING_SMTP_SERVER, ui->smtpServerLineEdit->text());
-        settings.setValue(
-            SETTING_SMTP_AUTH_REQUIRED,
-            QVariant::fromValue<uint>(ui->authenticationCheckBox->isChecked() ? 1 : 0));
-        settings.setValue(SETTING_SMTP_USERNAME, ui->usernameLineEdit->text());
+            store(settings, SETTING_FROM, ui->fromLineEdit->text());
+        store(settings, SETTING_TO, ui->toLineEdit->text());
+        store(settings, SETTING_CC, ui->ccLineEdit->text());
+        store(settings, SETTING_BCC, ui->bccLineEdit->text());
+        store(settings, SETTING_SUBJECT, ui->subjectLineEdit->text());
+        store(settings, SETTING_SMTP_SERVER, ui->smtpServerLineEdit->text());
+        store(settings, SETTING_SMTP_AUTH_REQUIRED,
+              QVariant::fromValue<uint>(ui->authenticationCheckBox->isChecked() ? 1 : 0));
+        store(settings, SETTING_SMTP_USERNAME, ui->usernameLineEdit->text());
         // An empty field keeps the stored password.
         const QString password = ui->passwordLineEdit->text();
         if (!password.isEmpty())
-            settings.setValue(SETTING_SMTP_PASSWORD,
-                              QString::fromLatin1(password.toUtf8().toBase64()));
+            store(settings, SETTING_SMTP_PASSWORD,
+                  QString::fromLatin1(password.toUtf8().toBase64()));
     }
     settings.endGroup();
+}
+
+void SystemAlertsPage::store(ServiceSettings &settings, const QString &key,
+                             const QVariant &value)
+{
+    if (m_unread.contains(key))
+        qDebug() << "SystemAlertsPage: " << key << " not stored: it could not be read";
+    else
+        settings.setValue(key, value);
 }
 
 void SystemAlertsPage::sendTestMail()

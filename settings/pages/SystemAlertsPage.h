@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -35,5 +37,11 @@ private:
     void initialize();
     void showTestResult(const QString &text, const QColor &colour);
 
+    // Stores the value unless its read failed and the user has not changed the field since.
+    void store(class ServiceSettings &settings, const QString &key, const QVariant &value);
+
     Ui::SystemAlertsPage *ui;
+    // The keys whose fields show a default after a failed read; the user's change of a field
+    // takes its key out.
+    QSet<QString> m_unread;
 };

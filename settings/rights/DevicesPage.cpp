@@ -591,7 +591,8 @@ void DevicesPage::showEvent(QShowEvent *event)
     qDebug() << "DevicesPage::showEvent";
     QHeaderView *header = ui->devicesTableWidget->horizontalHeader();
     QByteArray state;
-    if (ServiceSettings().binaryValue(SETTING_DEVICES_HEADER, state) && !state.isEmpty())
+    if (ServiceSettings().binaryValue(SETTING_DEVICES_HEADER, state, &m_headerRead) &&
+        !state.isEmpty())
         header->restoreState(state);
     // Widths kept from another language or another list, or from before the columns fitted
     // what they hold, may cut their texts; a width the user chose stays.
@@ -601,8 +602,11 @@ void DevicesPage::showEvent(QShowEvent *event)
 
 void DevicesPage::hideEvent(QHideEvent *event)
 {
-    ServiceSettings().setValue(SETTING_DEVICES_HEADER,
-                               ui->devicesTableWidget->horizontalHeader()->saveState());
+    if (m_headerRead)
+        ServiceSettings().setValue(SETTING_DEVICES_HEADER,
+                                   ui->devicesTableWidget->horizontalHeader()->saveState());
+    else
+        qDebug() << "devices.header not stored: it could not be read";
     QWidget::hideEvent(event);
 }
 

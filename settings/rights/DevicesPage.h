@@ -97,4 +97,7 @@ private:
     QAction *m_selectRightAction = nullptr;
     QAction *m_deleteDeviceAction = nullptr;
     QMovie *m_animation = nullptr;
+    // Whether the header state was read at the last show: one that was not is not stored
+    // over the user's at the hide.
+    bool m_headerRead = false;
 };

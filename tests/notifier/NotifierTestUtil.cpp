@@ -43,6 +43,11 @@ void FakeSettingsService::setReply(const QString &key, const QByteArray &reply)
     m_replies.insert(key, reply);
 }
 
+void FakeSettingsService::queueReply(TestPeer::Reply reply)
+{
+    m_peer->queueReply(std::move(reply));
+}
+
 void FakeSettingsService::clear()
 {
     QMutexLocker lock(&m_mutex);

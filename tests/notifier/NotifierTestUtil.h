@@ -43,6 +43,8 @@ public:
 
     bool start();
     void setReply(const QString &key, const QByteArray &reply);
+    // The reply to the next request, whatever it asks (a late one, one cut short).
+    void queueReply(TestPeer::Reply reply);
     void clear();
     QStringList requests() const;
     void clearRequests();

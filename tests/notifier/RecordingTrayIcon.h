@@ -19,6 +19,7 @@ public:
         QString text;
         QSystemTrayIcon::MessageIcon icon;
         int msecs;
+        bool menuOpen; // the context menu was on the screen as the balloon came
     };
 
     using TrayIcon::TrayIcon;
@@ -32,7 +33,7 @@ public:
     void showMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                      int msecs) override
     {
-        m_balloons.append({title, text, icon, msecs});
+        m_balloons.append({title, text, icon, msecs, m_menu && m_menu->isVisible()});
     }
 
     // What the platform does on a click.

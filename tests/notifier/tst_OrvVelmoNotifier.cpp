@@ -19,6 +19,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(TestPeer::Reply)
+
 using NotifierTestUtil::FakeSettingsService;
 using NotifierTestUtil::LanguageChangeCounter;
 
@@ -49,6 +51,10 @@ private slots:
     void processMessage_data();
     void processMessage();
     void languageFollowsTheSettingOnlyWhenItChanged();
+    void languageStaysWhenItsReadFails_data();
+    void languageStaysWhenItsReadFails();
+    void warningClosesTheMenuFirst_data();
+    void warningClosesTheMenuFirst();
     void startsSettingsApplication_data();
     void startsSettingsApplication();
     void failedStartIsLogged();
@@ -244,6 +250,52 @@ void TestOrvVelmoNotifier::languageFollowsTheSettingOnlyWhenItChanged()
     QVERIFY(!log.contains(QStringLiteral("setting language to")));
     QCOMPARE(changes.count, 0);
     QCOMPARE(gNotifierApplication->language(), QStringLiteral("fr"));
+}
+
+void TestOrvVelmoNotifier::languageStaysWhenItsReadFails_data()
+{
+    QTest::addColumn<TestPeer::Reply>("reply");
+    TestPeer::Reply late = TestPeer::Reply::text("10:de");
+    late.delayMs = 1500;
+    QTest::newRow("late") << late;
+    QTest::newRow("cut short") << TestPeer::Reply::inParts({"10:", "de"}, 1500);
+}
+
+void TestOrvVelmoNotifier::languageStaysWhenItsReadFails()
+{
+    QFETCH(TestPeer::Reply, reply);
+    m_service.setReply(SETTING_LANGUAGE, "10:fr");
+    makeNotifier();
+    QCOMPARE(gNotifierApplication->language(), QStringLiteral("fr"));
+
+    LogCapture log;
+    m_service.queueReply(reply);
+    m_notifier->processMessage(QStringLiteral("language:de"));
+    QTRY_VERIFY(log.contains(QStringLiteral("language could not be read; keeping ")));
+    QCOMPARE(gNotifierApplication->language(), QStringLiteral("fr"));
+    QCOMPARE(m_notifier->quitAction()->text(), QStringLiteral("Quitter"));
+}
+
+void TestOrvVelmoNotifier::warningClosesTheMenuFirst_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unauthorized device") << QStringLiteral("kvt_device_changed:1:0");
+    QTest::newRow("restart needed") << QStringLiteral("need-reboot:1");
+}
+
+void TestOrvVelmoNotifier::warningClosesTheMenuFirst()
+{
+    QFETCH(QString, message);
+    makeNotifier();
+    QMenu *menu = m_tray->m_menu;
+    menu->popup(QPoint(100, 100));
+    QTRY_VERIFY(menu->isVisible());
+
+    // A click on the balloon would otherwise land on the entry beneath it.
+    m_notifier->processMessage(message);
+    QCOMPARE(m_tray->m_balloons.size(), 1);
+    QVERIFY(!m_tray->m_balloons.first().menuOpen);
+    QVERIFY(!menu->isVisible());
 }
 
 void TestOrvVelmoNotifier::startsSettingsApplication_data()

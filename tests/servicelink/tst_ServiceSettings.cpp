@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TestPeer::Reply)
+
 class TestServiceSettings : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ private slots:
     void smtpPasswordNeverLogged();
     void serviceDownGivesDefaultAndHidesTheRequest();
     void cutValueGivesTheDefault();
+    void tellsAFailedReadFromAnAbsentValue_data();
+    void tellsAFailedReadFromAnAbsentValue();
+    void noServiceIsAFailedRead();
 
 private:
     QByteArray lastRequest() const;
@@ -230,6 +235,59 @@ void TestServiceSettings::cutValueGivesTheDefault()
     m_service->queueReply(TestPeer::Reply::inParts({"10:Fran", "\xc3\xa7" "ais"}, 1500));
     ServiceSettings settings;
     QCOMPARE(settings.value(QStringLiteral("language"), QStringLiteral("en")).toString(), QStringLiteral("en"));
+}
+
+void TestServiceSettings::tellsAFailedReadFromAnAbsentValue_data()
+{
+    QTest::addColumn<TestPeer::Reply>("reply");
+    QTest::addColumn<bool>("read");     // of a value
+    QTest::addColumn<bool>("answered"); // of "HAS:", where any reply at all is one
+
+    TestPeer::Reply late = TestPeer::Reply::text("10:de");
+    late.delayMs = 1500;
+    QTest::newRow("value") << TestPeer::Reply::text("10:de") << true << true;
+    QTest::newRow("absent") << TestPeer::Reply::closeAtOnce() << true << true;
+    QTest::newRow("stored empty") << TestPeer::Reply::text("10:") << true << true;
+    QTest::newRow("late") << late << false << false;
+    QTest::newRow("cut short") << TestPeer::Reply::inParts({"10:", "de"}, 1500) << false << false;
+    QTest::newRow("silent") << TestPeer::Reply::silent(1500) << false << false;
+    QTest::newRow("error") << TestPeer::Reply::text("ERROR database is busy") << false << true;
+    QTest::newRow("invalid type") << TestPeer::Reply::text("7:de") << false << true;
+}
+
+void TestServiceSettings::tellsAFailedReadFromAnAbsentValue()
+{
+    QFETCH(TestPeer::Reply, reply);
+    QFETCH(bool, read);
+    QFETCH(bool, answered);
+
+    ServiceSettings settings;
+    bool told = !read;
+    m_service->queueReply(reply);
+    settings.value(QStringLiteral("language"), QStringLiteral("en"), &told);
+    QCOMPARE(told, read);
+
+    told = !read;
+    QByteArray bytes;
+    m_service->queueReply(reply);
+    settings.binaryValue(QStringLiteral("geometry"), bytes, &told);
+    QCOMPARE(told, read);
+
+    told = !answered;
+    m_service->queueReply(reply);
+    settings.contains(QStringLiteral("Hash"), &told);
+    QCOMPARE(told, answered);
+}
+
+void TestServiceSettings::noServiceIsAFailedRead()
+{
+    m_service->stop();
+    bool told = true;
+    ServiceSettings().value(QStringLiteral("language"), QStringLiteral("en"), &told);
+    QVERIFY(!told);
+    told = true;
+    ServiceSettings().contains(QStringLiteral("Hash"), &told);
+    QVERIFY(!told);
 }
 
 QTEST_GUILESS_MAIN(TestServiceSettings)

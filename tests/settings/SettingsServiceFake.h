@@ -77,6 +77,40 @@ public:
     }
     void clearRequests() { m_peer.clearRequests(); }
 
+    // Every setting as stored: key and "type:value".
+    std::map<std::string, std::string> settings() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->settings;
+    }
+    void setSettings(std::map<std::string, std::string> settings)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->settings = std::move(settings);
+    }
+
+    // Answers the n-th read of a setting from now on ("GET:SETTING:" or "HAS:SETTING:",
+    // counted from 1) with the failure instead; 0 fails none. The reads are counted anyway.
+    void failRead(int n, TestPeer::Reply failure)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->reads = 0;
+        m_state->failAt = n;
+        m_state->failure = std::move(failure);
+        m_state->failed.clear();
+    }
+    int reads() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->reads;
+    }
+    // The read that was failed; empty while none was.
+    std::string failedRead() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->failed;
+    }
+
 private:
     struct State
     {
@@ -84,6 +118,10 @@ private:
         std::map<std::string, std::string> settings;
         std::map<std::string, std::string> replies;
         std::map<std::string, std::string> prefixReplies;
+        int reads = 0;
+        int failAt = 0;
+        TestPeer::Reply failure;
+        std::string failed;
 
         static bool take(const std::string &request, const char *prefix, std::string *rest)
         {
@@ -98,6 +136,11 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex);
             std::string rest;
+            if ((take(request, "GET:SETTING:", &rest) || take(request, "HAS:SETTING:", &rest)) &&
+                ++reads == failAt) {
+                failed = request;
+                return failure;
+            }
             if (take(request, "GET:SETTING:", &rest)) {
                 const auto found = settings.find(rest);
                 return found == settings.end() ? TestPeer::Reply::closeAtOnce()
