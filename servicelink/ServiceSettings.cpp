@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <optional>
+
 namespace {
 
 // Written once before main runs and only read afterwards.
@@ -57,6 +59,21 @@ bool ServiceSettings::isValidValueType(int type)
     }
 }
 
+namespace {
+
+// The type number before a reply's first colon; none when it has no such number.
+std::optional<int> replyType(const QByteArray &reply)
+{
+    const qsizetype colon = reply.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const int type = reply.left(colon).toInt(&ok, 10);
+    return ok ? std::optional<int>(type) : std::nullopt;
+}
+
+} // namespace
+
 QVariant ServiceSettings::decodeReply(const QByteArray &reply, const QString &key,
                                       const QVariant &defaultValue)
 {
@@ -64,21 +81,18 @@ QVariant ServiceSettings::decodeReply(const QByteArray &reply, const QString &ke
         qDebug() << "Empty response from client";
         return defaultValue;
     }
-    const qsizetype colon = reply.indexOf(':');
-    if (colon <= 0)
+    const std::optional<int> header = replyType(reply);
+    if (!header || !isValidValueType(*header))
         return defaultValue;
+    const int type = *header;
 
-    bool ok = false;
-    const int type = reply.left(colon).toInt(&ok, 10);
-    if (!ok || !isValidValueType(type))
-        return defaultValue;
-
-    const QByteArray data = reply.mid(colon + 1);
+    const QByteArray data = reply.mid(reply.indexOf(':') + 1);
     if (data.isEmpty()) {
         qDebug() << "got empty data from orvclient";
         return defaultValue;
     }
 
+    bool ok = false;
     switch (type) {
     case vtDWord: {
         const uint number = data.toUInt(&ok, 10);
@@ -111,12 +125,8 @@ bool ServiceSettings::isSettingReply(const QByteArray &reply)
 {
     if (reply.isEmpty())
         return true;
-    const qsizetype colon = reply.indexOf(':');
-    if (colon <= 0)
-        return false;
-    bool ok = false;
-    const int type = reply.left(colon).toInt(&ok, 10);
-    return ok && (type == vtDWord || type == vtQWord || type == vtStr || type == vtBinary);
+    const std::optional<int> type = replyType(reply);
+    return type && (*type == vtDWord || *type == vtQWord || *type == vtStr || *type == vtBinary);
 }
 
 QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue) const
@@ -124,8 +134,7 @@ QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue
     return value(key, defaultValue, nullptr);
 }
 
-QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue,
-                                bool *read) const
+QVariant ServiceSettings::value(const QString &key, const QVariant &defaultValue, bool *read) const
 {
     const QString full = fullKey(key);
     ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
@@ -171,8 +180,8 @@ bool ServiceSettings::contains(const QString &key) const
 bool ServiceSettings::contains(const QString &key, bool *read) const
 {
     ServiceOutcome outcome = ServiceOutcome::ConnectFailed;
-    const QByteArray reply = sendRaw((QStringLiteral("HAS:SETTING:") + fullKey(key)).toUtf8(),
-                                     &outcome);
+    const QByteArray reply =
+        sendRaw((QStringLiteral("HAS:SETTING:") + fullKey(key)).toUtf8(), &outcome);
     if (read)
         *read = isAnswered(outcome);
     return !reply.isEmpty();

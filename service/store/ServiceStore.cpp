@@ -107,6 +107,27 @@ int64_t insertDevice(SqliteDatabase &db, const DeviceRecord &device)
     return db.lastInsertRowId();
 }
 
+// Sets one column (parameter 2 of update, the id being parameter 1) of every device for which
+// newValue gives a value; how many it set. Read whole first: the select is not left open
+// under the updates.
+int64_t rewriteDevices(SqliteDatabase &db, const char *update,
+                       const std::function<std::optional<int64_t>(const DeviceRecord &)> &newValue)
+{
+    auto &select = db.statement(SelectDevices);
+    std::vector<std::pair<int64_t, int64_t>> changed;
+    DeviceRecord device;
+    while (select.step()) {
+        readDevice(select, &device);
+        if (const std::optional<int64_t> value = newValue(device))
+            changed.emplace_back(device.id, *value);
+    }
+    select.reset();
+    auto &statement = db.statement(update);
+    for (const auto &[id, value] : changed)
+        statement.reset().bind(1, id).bind(2, value).run();
+    return static_cast<int64_t>(changed.size());
+}
+
 uint32_t toUInt32(const std::string &text)
 {
     uint32_t value = 0;
@@ -793,39 +814,25 @@ int64_t ServiceStore::setDeviceRights(const std::function<int64_t(const DeviceRe
 
 int64_t ServiceStore::writeDeviceRights(const std::function<int64_t(const DeviceRecord &)> &rightOf)
 {
-    auto &select = m_db->statement(SelectDevices);
-    std::vector<std::pair<int64_t, int64_t>> changed;
-    DeviceRecord device;
-    while (select.step()) {
-        readDevice(select, &device);
-        const int64_t right = rightOf(device);
-        if (right != device.right)
-            changed.emplace_back(device.id, right);
-    }
-    select.reset();
-    auto &update = m_db->statement("UPDATE d SET device_right = ?2 WHERE id = ?1");
-    for (const auto &[id, right] : changed)
-        update.reset().bind(1, id).bind(2, right).run();
-    return static_cast<int64_t>(changed.size());
+    return rewriteDevices(*m_db, "UPDATE d SET device_right = ?2 WHERE id = ?1",
+                          [&](const DeviceRecord &device) -> std::optional<int64_t> {
+                              const int64_t right = rightOf(device);
+                              if (right == device.right)
+                                  return std::nullopt;
+                              return right;
+                          });
 }
 
 void ServiceStore::setDevicesConnected(const std::function<bool(const DeviceRecord &)> &isConnected)
 {
     change([&] {
-        auto &select = m_db->statement(SelectDevices);
-        std::vector<std::pair<int64_t, bool>> changed;
-        DeviceRecord device;
-        while (select.step()) {
-            readDevice(select, &device);
-            const bool connected = isConnected(device);
-            if (connected != device.connected)
-                changed.emplace_back(device.id, connected);
-        }
-        select.reset();
-        auto &update = m_db->statement("UPDATE d SET connected = ?2 WHERE id = ?1");
-        for (const auto &[id, connected] : changed)
-            update.reset().bind(1, id).bind(2, connected ? 1 : 0).run();
-        return true;
+        return rewriteDevices(*m_db, "UPDATE d SET connected = ?2 WHERE id = ?1",
+                              [&](const DeviceRecord &device) -> std::optional<int64_t> {
+                                  const bool connected = isConnected(device);
+                                  if (connected == device.connected)
+                                      return std::nullopt;
+                                  return connected ? 1 : 0;
+                              });
     });
 }
 

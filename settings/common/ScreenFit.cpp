@@ -197,8 +197,7 @@ bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             QMargins own;
             if (window->windowHandle() == exposed && isFramedWindow(window) &&
                 window->isVisible() && window->windowState() == Qt::WindowNoState &&
-                !filledByDesktop(window) &&
-                framedAnew(window, &own))
+                !filledByDesktop(window) && framedAnew(window, &own))
                 fitToOwnFrame(window, own, false);
         }
         return false;

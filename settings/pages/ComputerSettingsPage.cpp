@@ -20,9 +20,7 @@ const QColor DarkGreen(0, 128, 0);
 // The stored notifier switch: 1 (the default) runs the notifier, 0 stops it.
 uint trayMode(bool *read = nullptr)
 {
-    return ServiceSettings()
-        .value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1), read)
-        .toUInt();
+    return ServiceSettings().value(SETTING_MODE_TRAY, QVariant::fromValue<uint>(1), read).toUInt();
 }
 
 } // namespace

@@ -112,9 +112,15 @@ void SystemAlertsPage::loadEmailSettings()
     if (!read) {
         // Nothing on the page is what the service holds: no field may be stored unchanged.
         qDebug() << "SystemAlertsPage: e-mail settings could not be read; the stored ones are kept";
-        m_unread = {SETTING_ENABLED,     SETTING_FROM,       SETTING_TO,
-                    SETTING_CC,          SETTING_BCC,        SETTING_SUBJECT,
-                    SETTING_SMTP_SERVER, SETTING_SMTP_AUTH_REQUIRED, SETTING_SMTP_USERNAME,
+        m_unread = {SETTING_ENABLED,
+                    SETTING_FROM,
+                    SETTING_TO,
+                    SETTING_CC,
+                    SETTING_BCC,
+                    SETTING_SUBJECT,
+                    SETTING_SMTP_SERVER,
+                    SETTING_SMTP_AUTH_REQUIRED,
+                    SETTING_SMTP_USERNAME,
                     SETTING_SMTP_PASSWORD};
     } else if (enabled) {
         ui->enableAlertsCheckBox->setChecked(true);
@@ -168,8 +174,7 @@ void SystemAlertsPage::saveEmailSettings()
     settings.endGroup();
 }
 
-void SystemAlertsPage::store(ServiceSettings &settings, const QString &key,
-                             const QVariant &value)
+void SystemAlertsPage::store(ServiceSettings &settings, const QString &key, const QVariant &value)
 {
     if (m_unread.contains(key))
         qDebug() << "SystemAlertsPage: " << key << " not stored: it could not be read";

@@ -219,20 +219,20 @@ void TestFramedWindow::frameOnTheScreenOnceFramed()
     const QRect area = window.screen()->availableGeometry();
     // However late the frame comes and however the scale rounds it: in Qt's pixels, and in
     // the screen's own, where the frame is drawn.
-    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window.frameGeometry()),
-                              qPrintable(QStringLiteral("frame %1 on %2")
-                                             .arg(describe(window.frameGeometry()),
-                                                  describe(area))),
-                              10000);
-    QTRY_VERIFY2_WITH_TIMEOUT(nativeScreen().contains(nativeFrame(&window)),
-                              qPrintable(QStringLiteral("frame %1 on %2 in the screen's pixels; "
-                                                        "in Qt's, frame %3, least %4 x %5")
-                                             .arg(describe(nativeFrame(&window)),
-                                                  describe(nativeScreen()),
-                                                  describe(window.frameGeometry()))
-                                             .arg(window.minimumWidth())
-                                             .arg(window.minimumHeight())),
-                              10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        area.contains(window.frameGeometry()),
+        qPrintable(
+            QStringLiteral("frame %1 on %2").arg(describe(window.frameGeometry()), describe(area))),
+        10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        nativeScreen().contains(nativeFrame(&window)),
+        qPrintable(QStringLiteral("frame %1 on %2 in the screen's pixels; "
+                                  "in Qt's, frame %3, least %4 x %5")
+                       .arg(describe(nativeFrame(&window)), describe(nativeScreen()),
+                            describe(window.frameGeometry()))
+                       .arg(window.minimumWidth())
+                       .arg(window.minimumHeight())),
+        10000);
 }
 
 void TestFramedWindow::maximizeThenRestoreGivesTheSizeBack()
